@@ -1,0 +1,103 @@
+#include "cli/decode_command.h"
+
+#include <memory>
+#include <optional>
+
+#include "export/atomic_file.h"
+#include "export/csv_writer.h"
+#include "export/output_path.h"
+#include "ingest/log_loader.h"
+#include "model/error.h"
+
+namespace qelta::cli {
+namespace {
+
+constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
+
+std::string Count(std::uint64_t n) { return std::to_string(n); }
+
+std::string Summary(const std::string& log, const LoadReport& report, const std::string& csvName) {
+  std::string line = log + ": " + Count(report.framesRead) + " frames read, " + Count(report.beacons) +
+                     " beacons decoded, " + Count(report.Rejected()) + " rejected";
+  std::string reasons;
+  for (int v = 0; v < FrameVerdictCount; ++v) {
+    const auto verdict = static_cast<FrameVerdict>(v);
+    const auto n = report.byVerdict[static_cast<std::size_t>(v)];
+    if (verdict == FrameVerdict::Beacon || n == 0) continue;
+    reasons += (reasons.empty() ? "" : ", ") + Count(n) + " " + std::string(Describe(verdict));
+  }
+  if (!reasons.empty()) line += " (" + reasons + ")";
+  return line + " -> " + csvName + "\n";
+}
+
+std::string RejectionLine(const std::string& log, const RejectedFrame& frame) {
+  std::string line = log + ": frame at byte " + Count(frame.offset) + ": " + std::string(Describe(frame.reason));
+  if (!frame.source.empty()) line += " (" + std::string(frame.source) + ")";
+  return line + "\n";
+}
+
+// Decodes one log into its CSV; throws QeltaError with a message for the user.
+void DecodeLog(const std::string& log, const CommandLine& command, char separator, const Console& console,
+               const std::function<void(std::string_view)>& report) {
+  const bool toStdout = command.output == "-";
+  const std::string csvPath = command.output.empty() ? DeriveOutputPath(log, ".csv") : command.output;
+  FileByteSource source(log);  // first, so a missing log leaves no file behind
+  if (!toStdout && IsSameFile(log, csvPath)) {
+    throw QeltaError("'" + log + "': the CSV file would replace the log itself; not written (rename the log or use -o)");
+  }
+  std::unique_ptr<OutputSink> sink;
+  AtomicFile* file = nullptr;
+  if (toStdout) {
+    sink = std::make_unique<DescriptorSink>(console.stdoutFd, "standard output");
+  } else {
+    auto atomic = std::make_unique<AtomicFile>(csvPath);
+    file = atomic.get();
+    sink = std::move(atomic);
+  }
+  CsvWriter writer(*sink, separator);
+  writer.WriteHeader();
+  LoadHooks hooks;
+  hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
+  if (command.verbose) {
+    hooks.onRejected = [&](const RejectedFrame& frame) { report(RejectionLine(log, frame)); };
+  }
+  const LoadReport loadReport = LoadLog(source, hooks);
+  writer.Flush();
+  if (file) file->Commit();
+  report(Summary(log, loadReport, toStdout ? "standard output" : csvPath));
+  if (loadReport.beacons == 0) console.err("qelta-decode: " + log + ": no beacon of JQ1YGU found\n");
+}
+
+}  // namespace
+
+int RunCommand(const CommandLine& command, char decimalSeparator, const Console& console) {
+  switch (command.action) {
+    case CommandLine::Action::Help:
+      console.out(UsageText());
+      return ExitOk;
+    case CommandLine::Action::Version:
+      console.out(VersionText());
+      return ExitOk;
+    case CommandLine::Action::UsageError:
+      console.err("qelta-decode: " + command.error + "\n" + UsageText());
+      return ExitUsage;
+    case CommandLine::Action::Decode:
+      break;
+  }
+  const auto& report = command.output == "-" ? console.err : console.out;
+  int status = ExitOk;
+  for (const auto& log : command.logs) {
+    try {
+      DecodeLog(log, command, decimalSeparator, console, report);
+    } catch (const QeltaError& error) {
+      console.err(std::string("qelta-decode: ") + error.what() + "\n");
+      status = ExitFailed;
+    } catch (const std::bad_alloc&) {
+      console.err("qelta-decode: " + log + ": out of memory\n");
+      status = ExitFailed;
+    }
+  }
+  return status;
+}
+
+}  // namespace qelta::cli

@@ -1,0 +1,86 @@
+#include "export/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "model/error.h"
+
+namespace qelta {
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+std::string CannotWrite(const std::string& path, int error) {
+  return "cannot write '" + path + "': " + Reason(error);
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& name) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw QeltaError(CannotWrite(name, n < 0 ? errno : ENOSPC));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// A name beside the target that no other writer uses at the same time.
+std::string TempName(const std::string& target, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+         std::to_string(attempt);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    m_tempPath = TempName(m_target, attempt);
+    // 0666 less the umask: the file gets the permissions a plain create gives.
+    m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd >= 0) return;
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  m_tempPath.clear();
+  throw QeltaError(CannotWrite(m_target, error));
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+void AtomicFile::Write(std::string_view bytes) {
+  if (m_fd < 0) throw QeltaError(CannotWrite(m_target, EBADF));
+  WriteAll(m_fd, bytes, m_target);
+}
+
+void AtomicFile::Commit() {
+  if (m_fd < 0) throw QeltaError(CannotWrite(m_target, EBADF));
+  const int fd = m_fd;
+  m_fd = -1;
+  if (::close(fd) != 0) {
+    const int error = errno;
+    Discard();
+    throw QeltaError(CannotWrite(m_target, error));
+  }
+  if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+    const int error = errno;
+    Discard();
+    throw QeltaError(CannotWrite(m_target, error));
+  }
+  m_tempPath.clear();
+}
+
+void AtomicFile::Discard() noexcept {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+  m_tempPath.clear();
+}
+
+void DescriptorSink::Write(std::string_view bytes) { WriteAll(m_fd, bytes, m_name); }
+
+}  // namespace qelta

@@ -1,0 +1,40 @@
+#pragma once
+
+// The CSV file: 8-bit text, CR LF line ends, no byte-order mark. Line 1 holds
+// the 39 channel captions (trailing blanks kept), then one line per record
+// with every channel in the fixed form. Every field is followed by ";",
+// the last one included; nothing is quoted.
+
+#include <string>
+#include <vector>
+
+#include "export/atomic_file.h"
+#include "model/telemetry_record.h"
+
+namespace qelta {
+
+// Streams CSV lines into a sink through a buffer of its own.
+class CsvWriter {
+ public:
+  CsvWriter(OutputSink& sink, char decimalSeparator);
+
+  void WriteHeader();
+  void WriteRecord(const TelemetryRecord& record);
+  // Hands the buffered bytes to the sink. Call before committing the file.
+  void Flush();
+
+ private:
+  void Reserve(std::size_t bytes);
+
+  OutputSink& m_sink;
+  char m_separator;
+  std::vector<char> m_buffer;
+  std::size_t m_used = 0;
+};
+
+// The whole CSV of a list of records, written to path so that it appears
+// complete or not at all. Throws QeltaError naming the path.
+void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& records,
+              char decimalSeparator);
+
+}  // namespace qelta

@@ -1,0 +1,194 @@
+#include "format/fixed_form.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace qelta {
+namespace {
+
+// Beyond this magnitude the fast path's error bounds no longer hold; such
+// values take the exact path (no telemetry channel comes near it).
+constexpr double FastLimit = 1099511627776.0;  // 2^40
+
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// |value| * 100 rounded to a whole number, an exact half away from zero,
+// judged on the exact binary value. For |value| < 2^40.
+//
+// a*100 = (a*25)*4, and 4 is exact. a*25 is formed exactly as the sum of two
+// doubles by splitting a into 26-bit halves (each half times 25 is exact),
+// then rounded to p with the rounding error e kept (Fast2Sum). With
+// n = floor(p) and f = p - n (exact), the exact product is n + f + e, and the
+// fraction reaches one half exactly when (f - 0.5) + e >= 0: f - 0.5 is exact
+// for f >= 0.25 and the sum of two exact doubles keeps its sign; for f < 0.25
+// the error e (at most 2^-6 here) cannot lift it to one half.
+std::uint64_t HundredthsRounded(double a) {
+  constexpr double Splitter = 134217729.0;  // 2^27 + 1
+  const double t = Splitter * a;
+  const double hi = t - (t - a);
+  const double lo = a - hi;
+  const double hi25 = hi * 25.0;
+  const double lo25 = lo * 25.0;
+  const double p25 = hi25 + lo25;
+  const double e25 = lo25 - (p25 - hi25);
+  const double p = p25 * 4.0;
+  const double e = e25 * 4.0;
+  const double n = std::floor(p);
+  const double f = p - n;
+  const double d = (f - 0.5) + e;
+  return static_cast<std::uint64_t>(n) + (d >= 0.0 ? 1u : 0u);
+}
+
+char* WriteUnsigned(std::uint64_t v, char* out) {
+  char tmp[24];
+  char* end = tmp + sizeof tmp;
+  char* p = end;
+  while (v >= 100) {
+    const auto pair = static_cast<unsigned>(v % 100) * 2;
+    v /= 100;
+    *--p = DigitPairs[pair + 1];
+    *--p = DigitPairs[pair];
+  }
+  if (v >= 10) {
+    const auto pair = static_cast<unsigned>(v) * 2;
+    *--p = DigitPairs[pair + 1];
+    *--p = DigitPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  const auto len = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, len);
+  return out + len;
+}
+
+// Decimal digits, least significant first, for exact expansion.
+using Digits = std::vector<std::uint8_t>;
+
+void MultiplySmall(Digits& digits, unsigned factor) {
+  unsigned carry = 0;
+  for (auto& d : digits) {
+    const unsigned v = d * factor + carry;
+    d = static_cast<std::uint8_t>(v % 10);
+    carry = v / 10;
+  }
+  while (carry) {
+    digits.push_back(static_cast<std::uint8_t>(carry % 10));
+    carry /= 10;
+  }
+}
+
+// Adds one at digit index `at` (rounding up).
+void IncrementAt(Digits& digits, std::size_t at) {
+  for (std::size_t i = at;; ++i) {
+    if (i == digits.size()) digits.push_back(0);
+    if (digits[i] < 9) {
+      ++digits[i];
+      return;
+    }
+    digits[i] = 0;
+  }
+}
+
+// |value| as digits (least significant first) and the count of those digits
+// that lie behind the decimal point.
+void ExactDigits(double value, Digits& digits, std::size_t& fractionDigits) {
+  int exponent = 0;
+  const double mantissa = std::frexp(std::fabs(value), &exponent);
+  // mantissa * 2^53 is a whole number below 2^53.
+  auto m = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+  exponent -= 53;
+  digits.clear();
+  while (m) {
+    digits.push_back(static_cast<std::uint8_t>(m % 10));
+    m /= 10;
+  }
+  if (digits.empty()) digits.push_back(0);
+  fractionDigits = 0;
+  for (; exponent > 0; --exponent) MultiplySmall(digits, 2);
+  // m / 2^k == m * 5^k / 10^k
+  for (; exponent < 0; ++exponent) {
+    MultiplySmall(digits, 5);
+    ++fractionDigits;
+  }
+  while (digits.size() <= fractionDigits) digits.push_back(0);
+}
+
+std::string NonFinite(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value < 0 ? "-Infinity" : "Infinity";
+}
+
+}  // namespace
+
+std::string ExactDecimal(double value) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  Digits digits;
+  std::size_t fraction = 0;
+  ExactDigits(value, digits, fraction);
+  std::string out = std::signbit(value) && value != 0 ? "-" : "";
+  for (std::size_t i = digits.size(); i-- > fraction;) out += static_cast<char>('0' + digits[i]);
+  std::size_t last = 0;  // drop trailing zeros of the fraction
+  while (last < fraction && digits[last] == 0) ++last;
+  if (last < fraction) {
+    out += '.';
+    for (std::size_t i = fraction; i-- > last;) out += static_cast<char>('0' + digits[i]);
+  }
+  return out;
+}
+
+std::string FixedFormExact(double value, char decimalSeparator) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  Digits digits;
+  std::size_t fraction = 0;
+  ExactDigits(value, digits, fraction);
+  // Keep two decimals: look at the first dropped digit and those behind it.
+  if (fraction > 2) {
+    const std::size_t firstDropped = fraction - 3;
+    const bool roundUp = digits[firstDropped] >= 5;  // >= half: away from zero
+    digits.erase(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(firstDropped + 1));
+    fraction = 2;
+    if (roundUp) IncrementAt(digits, 0);
+  }
+  while (fraction < 2) {
+    digits.insert(digits.begin(), 0);
+    ++fraction;
+  }
+  while (digits.size() < 3) digits.push_back(0);
+  std::string out = value < 0 ? "-" : "";
+  std::size_t top = digits.size();
+  while (top > 3 && digits[top - 1] == 0) --top;
+  for (std::size_t i = top; i-- > 2;) out += static_cast<char>('0' + digits[i]);
+  out += decimalSeparator;
+  out += static_cast<char>('0' + digits[1]);
+  out += static_cast<char>('0' + digits[0]);
+  return out;
+}
+
+char* WriteFixed(double value, char decimalSeparator, char* out) {
+  const double a = std::fabs(value);
+  if (!(a < FastLimit)) {  // also NaN
+    const std::string slow = FixedFormExact(value, decimalSeparator);
+    std::memcpy(out, slow.data(), slow.size());
+    return out + slow.size();
+  }
+  if (value < 0) *out++ = '-';
+  const std::uint64_t hundredths = HundredthsRounded(a);
+  out = WriteUnsigned(hundredths / 100, out);
+  *out++ = decimalSeparator;
+  const auto pair = static_cast<unsigned>(hundredths % 100) * 2;
+  *out++ = DigitPairs[pair];
+  *out++ = DigitPairs[pair + 1];
+  return out;
+}
+
+std::string FixedForm(double value, char decimalSeparator) {
+  char buffer[MaxFixedLength];
+  return std::string(buffer, WriteFixed(value, decimalSeparator, buffer));
+}
+
+}  // namespace qelta

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ingest/beacon_check.h"
+#include "ingest/byte_source.h"
+#include "model/telemetry_record.h"
+
+namespace qelta {
+
+// A frame that was not taken as a beacon, for the user to see why.
+struct RejectedFrame {
+  std::uint64_t offset = 0;  // byte offset of the FEND that opened it
+  FrameVerdict reason = FrameVerdict::TooShort;
+  std::string_view source;   // its source call, when it has an address
+};
+
+// What a load did. Empty frames (two FENDs in a row) are KISS padding and
+// are not counted as frames.
+struct LoadReport {
+  std::uint64_t bytesRead = 0;
+  std::uint64_t framesRead = 0;  // frames with at least one byte, cut short included
+  std::uint64_t beacons = 0;
+  std::array<std::uint64_t, FrameVerdictCount> byVerdict{};
+
+  std::uint64_t Rejected() const { return framesRead - beacons; }
+};
+
+// The caller's part of a load. Every hook may be empty.
+struct LoadHooks {
+  // Each beacon's record, in log order.
+  std::function<void(const TelemetryRecord&)> onBeacon;
+  // Each frame that is not a beacon.
+  std::function<void(const RejectedFrame&)> onRejected;
+  // After every frame that began with a FEND (the window processes its
+  // events here).
+  std::function<void()> afterFrame;
+};
+
+// Reads the whole log once, classifies every frame and decodes every beacon.
+LoadReport LoadLog(ByteSource& source, const LoadHooks& hooks);
+
+// Opens the log at path; throws QeltaError naming the file when it cannot be
+// opened or read.
+LoadReport LoadLog(const std::string& path, const LoadHooks& hooks);
+
+}  // namespace qelta

@@ -1,0 +1,77 @@
+#include "ingest/telemetry_decoder.h"
+
+#include <cmath>
+
+namespace qelta {
+namespace {
+
+// Calibration polynomials are evaluated term by term, left to right, with
+// the powers from std::pow: other orders or repeated multiplication change
+// the last bits and, for the sixth-degree gyro temperature, printed digits.
+
+class InfoBytes {
+ public:
+  explicit InfoBytes(std::span<const std::uint8_t> frame) : m_frame(frame) {}
+  // b(p): the byte at frame position p (1-based).
+  double b(int p) const { return m_frame[static_cast<std::size_t>(p - 1)]; }
+  // x(p): a 16-bit count, most significant byte first.
+  double x(int p) const { return 256.0 * b(p) + b(p + 1); }
+  // v(p): the count as volts at the converter input, 4096 steps over 5 V.
+  double v(int p) const { return (5.0 * x(p)) / 4096.0; }
+
+ private:
+  std::span<const std::uint8_t> m_frame;
+};
+
+double Quadratic(double a2, double a1, double a0, double v) { return a2 * std::pow(v, 2) + a1 * v + a0; }
+
+double GyroTemperature(double v) {
+  return 10.292 * std::pow(v, 6) - 173.25 * std::pow(v, 5) + 1194.3 * std::pow(v, 4) - 4312.6 * std::pow(v, 3) +
+         8600.5 * std::pow(v, 2) - 9020.1 * v + 3962.8;
+}
+
+}  // namespace
+
+double CurrentFromCounts(double x) { return (5.0 * x / 4096.0) * 90.90909; }
+
+void DecodeTelemetry(std::span<const std::uint8_t> frame, TelemetryRecord& record) {
+  const InfoBytes in(frame);
+  auto& val = record.Value;
+  val[0] = in.b(18);
+  val[1] = static_cast<double>(static_cast<int>(in.b(19)) & 1);
+  val[2] = in.x(20);
+  // A 32-bit counter of half seconds.
+  val[3] = (16777216.0 * in.b(22) + 65536.0 * in.b(23) + 256.0 * in.b(24) + in.b(25)) / 2.0;
+  val[4] = in.x(26);
+  val[5] = in.x(28);
+  val[6] = in.x(30);
+  val[7] = in.x(32);
+  val[8] = static_cast<double>(static_cast<int>(in.b(34)) & 1);
+  val[9] = static_cast<double>(static_cast<int>(in.b(35)) & 1);
+  val[10] = in.x(36);
+  val[11] = Quadratic(-0.18936, -39.376, 125.76, in.v(38));
+  val[12] = Quadratic(-0.008324, -39.376, 128.75, in.v(40));
+  val[13] = Quadratic(-0.16644, -38.12, 127.38, in.v(42));
+  val[14] = Quadratic(-0.19416, -37.757, 126.93, in.v(44));
+  val[15] = Quadratic(-0.19718, -37.966, 125.64, in.v(46));
+  val[16] = Quadratic(-0.44743, -35.879, 123.57, in.v(48));
+  for (int ch = 17; ch <= 22; ++ch) val[static_cast<std::size_t>(ch)] = CurrentFromCounts(in.x(50 + 2 * (ch - 17)));
+  val[23] = in.v(62);
+  val[24] = in.v(64);
+  val[25] = Quadratic(-0.0018095, 0.88805, -2.2032, in.v(66));
+  val[26] = Quadratic(9.7079e-5, 0.888422, -2.2133, in.v(68));
+  val[27] = Quadratic(-0.0018095, 0.88805, -2.2032, in.v(70));  // same as X, as calibrated
+  val[28] = in.v(72) - 2.5;
+  val[29] = in.v(74) - 2.5;
+  val[30] = in.v(76) - 2.5;
+  val[31] = Quadratic(0.15797, -39.553, 129.59, in.v(78));
+  val[32] = Quadratic(0.18923, -39.27, 128.33, in.v(80));
+  val[33] = GyroTemperature(in.v(82));
+  val[34] = Quadratic(-0.19176, -37.747, 125.06, in.v(84));
+  val[35] = Quadratic(-0.81874, -34.744, 122.46, in.v(86));
+  val[36] = Quadratic(-0.084633, -37.991, 124.25, in.v(88));
+  val[37] = Quadratic(-0.38082, -36.125, 121.31, in.v(90));
+  val[38] = Quadratic(-0.062626, -38.305, 126.89, in.v(92));
+}
+
+}  // namespace qelta
