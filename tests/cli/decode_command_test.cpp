@@ -1,0 +1,146 @@
+#include "cli/decode_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace qelta::cli {
+namespace {
+
+using qelta::testing::ReadFile;
+using qelta::testing::TempDir;
+using qelta::testing::WriteFile;
+
+const std::string DataDir = QELTA_TEST_DATA_DIR;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome Decode(const std::vector<std::string>& args, char separator = '.', int stdoutFd = -1) {
+  Outcome run;
+  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; },
+                        stdoutFd};
+  run.status = RunCommand(ParseCommandLine(args), separator, console);
+  return run;
+}
+
+// The fixture's expected CSV was worked out by hand from the calibration
+// table (tests/data/make_small_pass.py), not from this code.
+TEST(DecodeCommand, SmallPassGivesTheHandComputedCsv) {
+  TempDir dir;
+  const std::string log = dir.File("small.pass.kss");
+  std::filesystem::copy_file(DataDir + "/small_pass.kss", log);
+  const Outcome run = Decode({log});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir.File("small.csv")), ReadFile(DataDir + "/small_pass.expected.csv"));
+  EXPECT_EQ(run.out, log + ": 6 frames read, 2 beacons decoded, 4 rejected (1 another station, 1 SSID not 0, "
+                           "1 too short, 1 cut short by the end of the file) -> " + dir.File("small.csv") + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(DecodeCommand, CommaSeparatorOnlyChangesTheDecimalPoint) {
+  TempDir dir;
+  const std::string csv = dir.File("out.csv");
+  EXPECT_EQ(Decode({"-o", csv, DataDir + "/small_pass.kss"}, ',').status, 0);
+  std::string expected = ReadFile(DataDir + "/small_pass.expected.csv");
+  const auto body = expected.find("\r\n");
+  std::replace(expected.begin() + static_cast<std::ptrdiff_t>(body), expected.end(), '.', ',');
+  EXPECT_EQ(ReadFile(csv), expected);
+}
+
+TEST(DecodeCommand, VerboseNamesEveryRejectedFrameAndItsOffset) {
+  TempDir dir;
+  const Outcome run = Decode({"--verbose", "-o", dir.File("out.csv"), DataDir + "/small_pass.kss"}, '.');
+  const std::string log = DataDir + "/small_pass.kss";
+  EXPECT_EQ(run.out.substr(0, run.out.find(log + ": 6 frames")),
+            log + ": frame at byte 7: another station (N0CALL)\n" +
+            log + ": frame at byte 242: SSID not 0 (JQ1YGU-1)\n" +
+            log + ": frame at byte 339: too short\n" +
+            log + ": frame at byte 399: cut short by the end of the file\n");
+}
+
+TEST(DecodeCommand, StandardOutputTakesTheCsvAndTheReportMovesToStderr) {
+  TempDir dir;
+  const std::string out = dir.File("stdout");
+  const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const Outcome run = Decode({"-o", "-", DataDir + "/small_pass.kss"}, '.', fd);
+  ::close(fd);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(out), ReadFile(DataDir + "/small_pass.expected.csv"));
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("2 beacons decoded"), std::string::npos);
+}
+
+TEST(DecodeCommand, FailuresAreReportedAndTheOtherLogsStillDone) {
+  TempDir dir;
+  const std::string good = dir.File("good.kss");
+  std::filesystem::copy_file(DataDir + "/small_pass.kss", good);
+  const std::string missing = dir.File("missing.kss");
+  const Outcome run = Decode({missing, good});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "qelta-decode: cannot open log '" + missing + "': No such file or directory\n");
+  EXPECT_EQ(ReadFile(dir.File("good.csv")), ReadFile(DataDir + "/small_pass.expected.csv"));
+  EXPECT_EQ(qelta::testing::Listing(dir.Path()), "good.csv good.kss ");
+}
+
+TEST(DecodeCommand, NeverOverwritesTheLogItself) {
+  TempDir dir;
+  const std::string log = dir.File("x.csv");
+  std::filesystem::copy_file(DataDir + "/small_pass.kss", log);
+  const Outcome run = Decode({log});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "qelta-decode: '" + log +
+                         "': the CSV file would replace the log itself; not written (rename the log or use -o)\n");
+  EXPECT_EQ(ReadFile(log), ReadFile(DataDir + "/small_pass.kss"));
+  EXPECT_EQ(Decode({"-o", log, log}).status, 1);
+  EXPECT_EQ(ReadFile(log), ReadFile(DataDir + "/small_pass.kss"));
+}
+
+TEST(DecodeCommand, UnwritableCsvKeepsTheEarlierGoodOne) {
+  TempDir dir;
+  const std::string log = dir.File("pass.kss");
+  std::filesystem::copy_file(DataDir + "/small_pass.kss", log);
+  std::filesystem::create_directory(dir.File("pass.csv"));
+  const Outcome intoFolder = Decode({log});
+  EXPECT_EQ(intoFolder.status, 1);
+  EXPECT_EQ(intoFolder.err, "qelta-decode: cannot write '" + dir.File("pass.csv") + "': Is a directory\n");
+  EXPECT_EQ(qelta::testing::Listing(dir.Path()), "pass.csv pass.kss ");
+
+  const Outcome missingFolder = Decode({"-o", dir.File("nowhere/pass.csv"), log});
+  EXPECT_EQ(missingFolder.status, 1);
+  EXPECT_EQ(missingFolder.err,
+            "qelta-decode: cannot write '" + dir.File("nowhere/pass.csv") + "': No such file or directory\n");
+}
+
+TEST(DecodeCommand, LogWithoutBeaconsGivesHeaderOnlyAndAWarning) {
+  TempDir dir;
+  const std::string log = dir.File("empty.kss");
+  WriteFile(log, "");
+  const Outcome run = Decode({log});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "qelta-decode: " + log + ": no beacon of JQ1YGU found\n");
+  const std::string csv = ReadFile(dir.File("empty.csv"));
+  EXPECT_EQ(csv, ReadFile(DataDir + "/small_pass.expected.csv").substr(0, csv.size()));
+  EXPECT_EQ(csv.find("\r\n"), csv.size() - 2);
+}
+
+TEST(DecodeCommand, HelpVersionAndUsageErrors) {
+  EXPECT_EQ(Decode({"--version"}).out, "qelta-decode 1.1\n");
+  const Outcome help = Decode({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: qelta-decode [-o FILE] [--verbose] LOG...\n", 0), 0u);
+  const Outcome usage = Decode({"-q"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err.rfind("qelta-decode: unknown option '-q'\nusage:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace qelta::cli

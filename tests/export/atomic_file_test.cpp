@@ -1,0 +1,126 @@
+#include "export/atomic_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "model/error.h"
+#include "temp_dir.h"
+
+namespace qelta {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const QeltaError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(AtomicFile, CommitReplacesTheTargetWithPlainPermissions) {
+  TempDir dir;
+  const std::string target = dir.File("pass.csv");
+  WriteFile(target, "old");
+  const mode_t oldMask = ::umask(022);
+  {
+    AtomicFile file(target);
+    file.Write("new ");
+    file.Write("content");
+    EXPECT_EQ(ReadFile(target), "old");  // nothing visible before the commit
+    file.Commit();
+  }
+  ::umask(oldMask);
+  EXPECT_EQ(ReadFile(target), "new content");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_EQ(testing::Listing(dir.Path()), "pass.csv ");
+}
+
+TEST(AtomicFile, WithoutCommitTheOldFileStays) {
+  TempDir dir;
+  const std::string target = dir.File("pass.csv");
+  WriteFile(target, "good");
+  {
+    AtomicFile file(target);
+    file.Write("half");
+  }
+  EXPECT_EQ(ReadFile(target), "good");
+  EXPECT_EQ(testing::Listing(dir.Path()), "pass.csv ");
+}
+
+TEST(AtomicFile, FailuresNameTheTargetAndLeaveNothingBehind) {
+  TempDir dir;
+  const std::string missingFolder = dir.File("no-such-folder/pass.csv");
+  EXPECT_EQ(ErrorOf([&] { AtomicFile file(missingFolder); }),
+            "cannot write '" + missingFolder + "': No such file or directory");
+
+  const std::string folder = dir.File("pass.csv");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(ErrorOf([&] {
+              AtomicFile file(folder);
+              file.Write("x");
+              file.Commit();
+            }),
+            "cannot write '" + folder + "': Is a directory");
+  EXPECT_EQ(testing::Listing(dir.Path()), "pass.csv ");
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST(AtomicFile, ReadOnlyFolder) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string target = dir.File("pass.csv");
+  EXPECT_EQ(ErrorOf([&] { AtomicFile file(target); }), "cannot write '" + target + "': Permission denied");
+}
+
+// A full disk, played by the file-size limit: the write fails half way and
+// the earlier good file must survive whole.
+TEST(AtomicFile, FullDiskKeepsTheEarlierFile) {
+  TempDir dir;
+  const std::string target = dir.File("pass.csv");
+  WriteFile(target, "good");
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string error = ErrorOf([&] {
+    AtomicFile file(target);
+    file.Write(std::string(10000, 'x'));
+    file.Commit();
+  });
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(error, "cannot write '" + target + "': File too large");
+  EXPECT_EQ(ReadFile(target), "good");
+  EXPECT_EQ(testing::Listing(dir.Path()), "pass.csv ");
+}
+
+TEST(DescriptorSink, WriteErrorsAreReported) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  DescriptorSink sink(fd, "standard output");
+  EXPECT_EQ(ErrorOf([&] { sink.Write("x"); }), "cannot write 'standard output': No space left on device");
+  ::close(fd);
+  DescriptorSink closed(fd, "standard output");
+  EXPECT_EQ(ErrorOf([&] { closed.Write("x"); }), "cannot write 'standard output': Bad file descriptor");
+}
+
+}  // namespace
+}  // namespace qelta
