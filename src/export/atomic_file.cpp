@@ -1,11 +1,13 @@
 #include "export/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "model/error.h"
@@ -38,11 +40,30 @@ std::string TempName(const std::string& target, unsigned attempt) {
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {
+  struct stat info {};
+  const bool exists = ::stat(m_target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    // A device or a pipe (/dev/null, a FIFO) cannot be replaced; write into it.
+    m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (m_fd < 0) throw QeltaError(CannotWrite(m_target, errno));
+    return;
+  }
+  // Through a symbolic link, replace the file it points to, not the link.
+  m_replacePath = m_target;
+  if (exists && S_ISREG(info.st_mode)) {
+    if (char* real = ::realpath(m_target.c_str(), nullptr)) {
+      m_replacePath = real;
+      std::free(real);
+    }
+  }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    m_tempPath = TempName(m_target, attempt);
+    m_tempPath = TempName(m_replacePath, attempt);
     // 0666 less the umask: the file gets the permissions a plain create gives.
     m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (m_fd >= 0) return;
+    if (m_fd >= 0) {
+      if (exists && S_ISREG(info.st_mode)) ::fchmod(m_fd, info.st_mode & 07777);  // keep the old file's mode
+      return;
+    }
     if (errno != EEXIST) break;
   }
   const int error = errno;
@@ -66,7 +87,8 @@ void AtomicFile::Commit() {
     Discard();
     throw QeltaError(CannotWrite(m_target, error));
   }
-  if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+  if (m_tempPath.empty()) return;  // written in place
+  if (::rename(m_tempPath.c_str(), m_replacePath.c_str()) != 0) {
     const int error = errno;
     Discard();
     throw QeltaError(CannotWrite(m_target, error));

@@ -15,7 +15,8 @@ class OutputSink {
 // A file that appears complete or not at all: the bytes go to a temporary
 // file beside the target, and Commit renames it over the target. Without
 // Commit (an error, an exception) the temporary file is removed and any
-// earlier file at the target is left as it was.
+// earlier file at the target is left as it was. A target that is a device
+// or a pipe is written in place, as it cannot be replaced.
 class AtomicFile final : public OutputSink {
  public:
   // Throws QeltaError naming the target when the temporary file cannot be
@@ -34,7 +35,8 @@ class AtomicFile final : public OutputSink {
   void Discard() noexcept;
 
   std::string m_target;
-  std::string m_tempPath;
+  std::string m_replacePath;  // the target, or the file its link points to
+  std::string m_tempPath;     // empty when writing in place
   int m_fd = -1;
 };
 

@@ -17,8 +17,17 @@ constexpr char DigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Below this product the rounded a*100 is within 2^-23 of the exact one.
+constexpr double PlainProductLimit = 1073741824.0;  // 2^30
+// Fractions this far from one half are judged safely on the rounded product.
+constexpr double HalfMargin = 1.0 / 1048576.0;  // 2^-20
+
 // |value| * 100 rounded to a whole number, an exact half away from zero,
 // judged on the exact binary value. For |value| < 2^40.
+//
+// Nearly always the rounded product a*100 decides: its error is far below
+// the distance of its fraction from one half. Only near a half (or for
+// large values) is the exact product needed:
 //
 // a*100 = (a*25)*4, and 4 is exact. a*25 is formed exactly as the sum of two
 // doubles by splitting a into 26-bit halves (each half times 25 is exact),
@@ -27,7 +36,7 @@ constexpr char DigitPairs[] =
 // fraction reaches one half exactly when (f - 0.5) + e >= 0: f - 0.5 is exact
 // for f >= 0.25 and the sum of two exact doubles keeps its sign; for f < 0.25
 // the error e (at most 2^-6 here) cannot lift it to one half.
-std::uint64_t HundredthsRounded(double a) {
+std::uint64_t HundredthsExact(double a) {
   constexpr double Splitter = 134217729.0;  // 2^27 + 1
   const double t = Splitter * a;
   const double hi = t - (t - a);
@@ -38,15 +47,33 @@ std::uint64_t HundredthsRounded(double a) {
   const double e25 = lo25 - (p25 - hi25);
   const double p = p25 * 4.0;
   const double e = e25 * 4.0;
-  const double n = std::floor(p);
+  const double n = static_cast<double>(static_cast<std::int64_t>(p));  // floor, as p >= 0
   const double f = p - n;
   const double d = (f - 0.5) + e;
   return static_cast<std::uint64_t>(n) + (d >= 0.0 ? 1u : 0u);
 }
 
+int DecimalDigits(std::uint64_t v) {
+  int digits = 1;
+  for (; v >= 10000; v /= 10000) digits += 4;
+  if (v >= 1000) return digits + 3;
+  if (v >= 100) return digits + 2;
+  return v >= 10 ? digits + 1 : digits;
+}
+
+// Writes v in decimal, back to front straight into out.
+std::uint64_t HundredthsRounded(double a) {
+  const double p = a * 100.0;
+  if (p < PlainProductLimit) {
+    const double n = static_cast<double>(static_cast<std::int64_t>(p));
+    const double d = (p - n) - 0.5;
+    if (std::fabs(d) > HalfMargin) return static_cast<std::uint64_t>(n) + (d > 0.0 ? 1u : 0u);
+  }
+  return HundredthsExact(a);
+}
+
 char* WriteUnsigned(std::uint64_t v, char* out) {
-  char tmp[24];
-  char* end = tmp + sizeof tmp;
+  char* const end = out + DecimalDigits(v);
   char* p = end;
   while (v >= 100) {
     const auto pair = static_cast<unsigned>(v % 100) * 2;
@@ -61,9 +88,7 @@ char* WriteUnsigned(std::uint64_t v, char* out) {
   } else {
     *--p = static_cast<char>('0' + v);
   }
-  const auto len = static_cast<std::size_t>(end - p);
-  std::memcpy(out, p, len);
-  return out + len;
+  return end;
 }
 
 // Decimal digits, least significant first, for exact expansion.

@@ -62,6 +62,36 @@ TEST(AtomicFile, WithoutCommitTheOldFileStays) {
   EXPECT_EQ(testing::Listing(dir.Path()), "pass.csv ");
 }
 
+TEST(AtomicFile, DevicesAreWrittenInPlaceNotReplaced) {
+  {
+    AtomicFile file("/dev/null");
+    file.Write("discarded");
+    file.Commit();
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(testing::Listing("/dev").find("null.tmp"), std::string::npos);
+}
+
+TEST(AtomicFile, LinksAndModesOfTheOldFileSurvive) {
+  TempDir dir;
+  const std::string real = dir.File("real.csv");
+  WriteFile(real, "old");
+  ::chmod(real.c_str(), 0600);
+  std::filesystem::create_symlink(real, dir.File("link.csv"));
+  {
+    AtomicFile file(dir.File("link.csv"));
+    file.Write("new");
+    file.Commit();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.csv")));
+  EXPECT_EQ(ReadFile(real), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST(AtomicFile, FailuresNameTheTargetAndLeaveNothingBehind) {
   TempDir dir;
   const std::string missingFolder = dir.File("no-such-folder/pass.csv");
