@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "export/atomic_file.h"
+#include "export/background_sink.h"
 #include "export/csv_writer.h"
 #include "export/output_path.h"
 #include "ingest/log_loader.h"
@@ -54,7 +55,9 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
     file = atomic.get();
     sink = std::move(atomic);
   }
-  CsvWriter writer(*sink, separator);
+  // Formatting and writing overlap: the file is written from another thread.
+  BackgroundSink background(*sink);
+  CsvWriter writer(background, separator);
   writer.WriteHeader();
   LoadHooks hooks;
   hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
@@ -63,6 +66,7 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
   }
   const LoadReport loadReport = LoadLog(source, hooks);
   writer.Flush();
+  background.Finish();
   if (file) file->Commit();
   report(Summary(log, loadReport, toStdout ? "standard output" : csvPath));
   if (loadReport.beacons == 0) console.err("qelta-decode: " + log + ": no beacon of JQ1YGU found\n");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "export/background_sink.h"
 #include "format/fixed_form.h"
 #include "model/channel_catalogue.h"
 
@@ -56,10 +57,14 @@ void CsvWriter::Flush() {
 
 void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& records, char decimalSeparator) {
   AtomicFile file(path);
-  CsvWriter writer(file, decimalSeparator);
-  writer.WriteHeader();
-  for (const auto& record : records) writer.WriteRecord(record);
-  writer.Flush();
+  {
+    BackgroundSink background(file);
+    CsvWriter writer(background, decimalSeparator);
+    writer.WriteHeader();
+    for (const auto& record : records) writer.WriteRecord(record);
+    writer.Flush();
+    background.Finish();
+  }
   file.Commit();
 }
 

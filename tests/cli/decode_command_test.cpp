@@ -1,6 +1,8 @@
 #include "cli/decode_command.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,28 @@ TEST(DecodeCommand, UnwritableCsvKeepsTheEarlierGoodOne) {
   EXPECT_EQ(missingFolder.status, 1);
   EXPECT_EQ(missingFolder.err,
             "qelta-decode: cannot write '" + dir.File("nowhere/pass.csv") + "': No such file or directory\n");
+}
+
+// A full disk, played by the file-size limit, half way through the CSV.
+TEST(DecodeCommand, FullDiskKeepsTheEarlierGoodCsv) {
+  TempDir dir;
+  const std::string log = dir.File("pass.kss");
+  std::filesystem::copy_file(DataDir + "/small_pass.kss", log);
+  ASSERT_EQ(Decode({log}).status, 0);
+  const std::string good = ReadFile(dir.File("pass.csv"));
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Outcome run = Decode({log});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "qelta-decode: cannot write '" + dir.File("pass.csv") + "': File too large\n");
+  EXPECT_EQ(ReadFile(dir.File("pass.csv")), good);
+  EXPECT_EQ(qelta::testing::Listing(dir.Path()), "pass.csv pass.kss ");
 }
 
 TEST(DecodeCommand, LogWithoutBeaconsGivesHeaderOnlyAndAWarning) {
