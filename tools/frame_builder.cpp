@@ -34,6 +34,11 @@ Bytes BeaconFrame(const InfoField& info) {
 Bytes KissEscape(const Bytes& frame) {
   Bytes out;
   out.reserve(frame.size() + 8);
+  AppendKissEscaped(out, frame);
+  return out;
+}
+
+void AppendKissEscaped(Bytes& out, const Bytes& frame) {
   for (const std::uint8_t b : frame) {
     if (b == Fend) {
       out.push_back(Fesc);
@@ -45,7 +50,6 @@ Bytes KissEscape(const Bytes& frame) {
       out.push_back(b);
     }
   }
-  return out;
 }
 
 Bytes KissWrap(const Bytes& frame) {

@@ -33,6 +33,10 @@ Bytes KissEscape(const Bytes& frame);
 // FEND, escaped frame, FEND.
 Bytes KissWrap(const Bytes& frame);
 
+// Appends the frame's bytes escaped, without FENDs, to out: KissEscape
+// without a new vector, for writers of large logs.
+void AppendKissEscaped(Bytes& out, const Bytes& frame);
+
 // Appends b to a.
 void Append(Bytes& a, const Bytes& b);
 

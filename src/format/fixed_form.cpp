@@ -53,15 +53,6 @@ std::uint64_t HundredthsExact(double a) {
   return static_cast<std::uint64_t>(n) + (d >= 0.0 ? 1u : 0u);
 }
 
-int DecimalDigits(std::uint64_t v) {
-  int digits = 1;
-  for (; v >= 10000; v /= 10000) digits += 4;
-  if (v >= 1000) return digits + 3;
-  if (v >= 100) return digits + 2;
-  return v >= 10 ? digits + 1 : digits;
-}
-
-// Writes v in decimal, back to front straight into out.
 std::uint64_t HundredthsRounded(double a) {
   const double p = a * 100.0;
   if (p < PlainProductLimit) {
@@ -72,19 +63,33 @@ std::uint64_t HundredthsRounded(double a) {
   return HundredthsExact(a);
 }
 
+constexpr std::uint64_t PowersOf10[] = {
+    1u,          10u,          100u,          1000u,          10000u,          100000u,          1000000u,
+    10000000u,   100000000u,   1000000000u,   10000000000u,   100000000000u,   1000000000000u,
+    10000000000000u, 100000000000000u, 1000000000000000u, 10000000000000000u, 100000000000000000u,
+    1000000000000000000u, 10000000000000000000u};
+
+// Number of decimal digits of v, without a loop: log10 from the bit length,
+// corrected by one comparison.
+int DecimalDigits(std::uint64_t v) {
+  const int bits = 64 - __builtin_clzll(v | 1);
+  const int log10 = (bits * 1233) >> 12;
+  return log10 + 1 - ((v | 1) < PowersOf10[log10] ? 1 : 0);
+}
+
+// Writes v in decimal, back to front straight into out.
 char* WriteUnsigned(std::uint64_t v, char* out) {
   char* const end = out + DecimalDigits(v);
   char* p = end;
   while (v >= 100) {
     const auto pair = static_cast<unsigned>(v % 100) * 2;
     v /= 100;
-    *--p = DigitPairs[pair + 1];
-    *--p = DigitPairs[pair];
+    p -= 2;
+    std::memcpy(p, DigitPairs + pair, 2);
   }
   if (v >= 10) {
-    const auto pair = static_cast<unsigned>(v) * 2;
-    *--p = DigitPairs[pair + 1];
-    *--p = DigitPairs[pair];
+    p -= 2;
+    std::memcpy(p, DigitPairs + static_cast<unsigned>(v) * 2, 2);
   } else {
     *--p = static_cast<char>('0' + v);
   }
@@ -201,14 +206,13 @@ char* WriteFixed(double value, char decimalSeparator, char* out) {
     std::memcpy(out, slow.data(), slow.size());
     return out + slow.size();
   }
-  if (value < 0) *out++ = '-';
+  *out = '-';
+  out += value < 0 ? 1 : 0;
   const std::uint64_t hundredths = HundredthsRounded(a);
   out = WriteUnsigned(hundredths / 100, out);
-  *out++ = decimalSeparator;
-  const auto pair = static_cast<unsigned>(hundredths % 100) * 2;
-  *out++ = DigitPairs[pair];
-  *out++ = DigitPairs[pair + 1];
-  return out;
+  out[0] = decimalSeparator;
+  std::memcpy(out + 1, DigitPairs + (hundredths % 100) * 2, 2);
+  return out + 3;
 }
 
 std::string FixedForm(double value, char decimalSeparator) {

@@ -1,0 +1,40 @@
+#pragma once
+
+// Frames that look like beacons but must not be taken, and the framing
+// irregularities real TNC logs show. Each near-beacon differs from a good
+// beacon in exactly one respect, so a reader that skips that one check
+// would take it.
+
+#include <string_view>
+
+#include "frame_builder.h"
+
+namespace qelta::genlog {
+
+enum class AwkwardKind {
+  SsidOne,          // the satellite's call with source SSID 1
+  SharedFend,       // the next frame opens on the previous frame's closing FEND
+  KissPort1,        // KISS command byte 0x10: data on port 1
+  DestinationNotJ,  // addressed to a call that does not begin with J
+  BackToBackFends,  // a run of extra FENDs (empty frames) before the next frame
+  ShortBeacon,      // fewer than 93 bytes
+  DamagedEscape,    // FESC followed by an ordinary byte
+  TooLong,          // more than 511 bytes before the closing FEND
+};
+inline constexpr int AwkwardKindCount = 8;
+
+// Extra FENDs written for one BackToBackFends.
+inline constexpr int ExtraFendRun = 3;
+
+// The wire bytes, FENDs included, of a near-beacon kind built from a beacon's
+// information field; variant picks among the sizes a kind comes in.
+framegen::Bytes AwkwardFrame(AwkwardKind kind, const framegen::InfoField& info, int variant);
+
+// What a TNC prints before it is switched into KISS mode: text and line
+// noise, without a FEND.
+framegen::Bytes NoiseBeforeFirstFend();
+
+// A beacon whose closing FEND and last bytes the end of the file cut off.
+framegen::Bytes CutShortBeacon(const framegen::InfoField& info);
+
+}  // namespace qelta::genlog
