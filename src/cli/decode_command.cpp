@@ -4,8 +4,7 @@
 #include <optional>
 
 #include "export/atomic_file.h"
-#include "export/background_sink.h"
-#include "export/csv_writer.h"
+#include "export/parallel_csv_writer.h"
 #include "export/output_path.h"
 #include "ingest/log_loader.h"
 #include "model/error.h"
@@ -55,18 +54,14 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
     file = atomic.get();
     sink = std::move(atomic);
   }
-  // Formatting and writing overlap: the file is written from another thread.
-  BackgroundSink background(*sink);
-  CsvWriter writer(background, separator);
-  writer.WriteHeader();
+  ParallelCsvWriter writer(*sink, separator);
   LoadHooks hooks;
   hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
   if (command.verbose) {
     hooks.onRejected = [&](const RejectedFrame& frame) { report(RejectionLine(log, frame)); };
   }
   const LoadReport loadReport = LoadLog(source, hooks);
-  writer.Flush();
-  background.Finish();
+  writer.Finish();
   if (file) file->Commit();
   report(Summary(log, loadReport, toStdout ? "standard output" : csvPath));
   if (loadReport.beacons == 0) console.err("qelta-decode: " + log + ": no beacon of JQ1YGU found\n");

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "export/atomic_file.h"
+#include "export/background_worker.h"
 
 namespace qelta {
 
@@ -17,27 +14,14 @@ namespace qelta {
 class BackgroundSink final : public OutputSink {
  public:
   explicit BackgroundSink(OutputSink& target);
-  ~BackgroundSink() override;
-  BackgroundSink(const BackgroundSink&) = delete;
-  BackgroundSink& operator=(const BackgroundSink&) = delete;
 
   void Write(std::string_view bytes) override;
   // Waits until every byte has reached the target; throws its error.
-  void Finish();
+  void Finish() { m_worker.Finish(); }
 
  private:
-  void Run();
-  void ThrowIfFailed();
-
-  OutputSink& m_target;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::string m_pending;
-  bool m_hasPending = false;
-  bool m_writing = false;
-  bool m_stop = false;
-  std::exception_ptr m_error;
-  std::thread m_thread;
+  std::string m_chunk;
+  BackgroundWorker<std::string> m_worker;
 };
 
 }  // namespace qelta

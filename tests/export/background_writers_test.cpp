@@ -1,4 +1,5 @@
 #include "export/background_sink.h"
+#include "export/parallel_csv_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,38 @@ TEST(BackgroundSink, TheTargetsErrorReachesTheWriter) {
   }
   EXPECT_TRUE(thrown);
   EXPECT_LE(target.text.size(), 1000u);
+}
+
+TEST(ParallelCsvWriter, SameBytesAsTheSingleThreadedWriter) {
+  StringSink serial, parallel;
+  CsvWriter serialWriter(serial, ',');
+  serialWriter.WriteHeader();
+  {
+    ParallelCsvWriter parallelWriter(parallel, ',');
+    TelemetryRecord record;
+    for (int i = 0; i < 10000; ++i) {  // several batches and a partial one
+      for (int ch = 0; ch < ChannelCount; ++ch) record.Value[static_cast<std::size_t>(ch)] = i * 0.37 - ch * 1.005;
+      serialWriter.WriteRecord(record);
+      parallelWriter.WriteRecord(record);
+    }
+    parallelWriter.Finish();
+  }
+  serialWriter.Flush();
+  EXPECT_EQ(parallel.text, serial.text);
+}
+
+TEST(ParallelCsvWriter, AFullDiskStopsTheWriter) {
+  FillingSink target(100000);
+  bool thrown = false;
+  try {
+    ParallelCsvWriter writer(target, '.');
+    for (int i = 0; i < 100000; ++i) writer.WriteRecord(TelemetryRecord{});
+    writer.Finish();
+  } catch (const QeltaError& e) {
+    thrown = true;
+    EXPECT_STREQ(e.what(), "cannot write 'x.csv': No space left on device");
+  }
+  EXPECT_TRUE(thrown);
 }
 
 }  // namespace
