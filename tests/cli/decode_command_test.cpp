@@ -1,14 +1,13 @@
 #include "cli/decode_command.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace qelta::cli {
@@ -129,15 +128,8 @@ TEST(DecodeCommand, FullDiskKeepsTheEarlierGoodCsv) {
   std::filesystem::copy_file(DataDir + "/small_pass.kss", log);
   ASSERT_EQ(Decode({log}).status, 0);
   const std::string good = ReadFile(dir.File("pass.csv"));
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Outcome run = Decode({log});
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
+  Outcome run;
+  qelta::testing::WithFileSizeLimit(1000, [&] { run = Decode({log}); });
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "qelta-decode: cannot write '" + dir.File("pass.csv") + "': File too large\n");
   EXPECT_EQ(ReadFile(dir.File("pass.csv")), good);

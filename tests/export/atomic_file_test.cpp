@@ -1,8 +1,6 @@
 #include "export/atomic_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <functional>
 
 #include "model/error.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace qelta {
@@ -124,19 +123,14 @@ TEST(AtomicFile, FullDiskKeepsTheEarlierFile) {
   TempDir dir;
   const std::string target = dir.File("pass.csv");
   WriteFile(target, "good");
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string error = ErrorOf([&] {
-    AtomicFile file(target);
-    file.Write(std::string(10000, 'x'));
-    file.Commit();
+  std::string error;
+  testing::WithFileSizeLimit(4096, [&] {
+    error = ErrorOf([&] {
+      AtomicFile file(target);
+      file.Write(std::string(10000, 'x'));
+      file.Commit();
+    });
   });
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(error, "cannot write '" + target + "': File too large");
   EXPECT_EQ(ReadFile(target), "good");
   EXPECT_EQ(testing::Listing(dir.Path()), "pass.csv ");
