@@ -22,8 +22,8 @@ install_missing() {
 }
 
 build() {
-  if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release
-  fi
+  # Configuring again is quick and keeps the options of this script, whatever
+  # an earlier hand-made configure of build/ chose.
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQELTA_BUILD_GUI=ON -DQELTA_BUILD_BENCH=ON >/dev/null
   cmake --build "$BUILD" -j"$(nproc)"
 }
