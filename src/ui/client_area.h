@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/twips.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace qelta::ui {
+
+class ChannelBoard;
+class ChannelChart;
+class FrameSelector;
+class SatTimeBox;
+
+// The controls of the main window's client area (11955 x 10755 twips, light
+// grey), each at its place: the channel panels, the chart in its frame, the
+// picture, the satellite time, the status line and the frame selector.
+struct ClientArea {
+  QWidget* widget = nullptr;
+  ChannelBoard* board = nullptr;
+  QGroupBox* chartFrame = nullptr;  // Frame1
+  ChannelChart* chart = nullptr;    // MSChart1
+  SatTimeBox* satTime = nullptr;    // Text5
+  QLineEdit* status = nullptr;      // Text4
+  FrameSelector* selector = nullptr;
+};
+
+inline constexpr int ClientWidth = 11955;
+inline constexpr int ClientHeight = 10755;
+inline constexpr double WindowFontPoints = 8.25;
+
+ClientArea BuildClientArea(const TwipScale& scale);
+
+}  // namespace qelta::ui

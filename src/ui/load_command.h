@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "ingest/log_loader.h"
+#include "model/record_store.h"
+
+namespace qelta::ui {
+
+// What a load brought: the records when the log was read to its end, and
+// what the status line should say when something went wrong (empty when all
+// went well).
+struct LoadOutcome {
+  bool loaded = false;
+  RecordStore records;
+  LoadReport report;
+  QString message;
+};
+
+// Reads the log at logPath and writes its CSV beside it. afterFrame runs
+// after every frame; an exception it throws ends the load and passes
+// through. A log that cannot be read gives loaded false; a CSV that cannot be
+// written still gives the records, with the reason in message.
+LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::function<void()>& afterFrame);
+
+}  // namespace qelta::ui

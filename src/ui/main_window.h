@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+
+#include "export/tlm_writer.h"
+#include "model/record_store.h"
+#include "ui/client_area.h"
+#include "ui/event_yield.h"
+#include "ui/menus.h"
+#include "ui/open_dialog.h"
+#include "ui/qt_text.h"
+
+namespace qelta::ui {
+
+class InfoWindow;
+
+// What the window asks of its surroundings, so tests can stand in.
+struct WindowSeams {
+  OpenLogDialog openDialog = AskForLogPath;
+  // Ends the event loop once Exit has closed the windows.
+  std::function<void()> quit;
+  std::chrono::milliseconds yieldInterval = EventYield::DefaultInterval;
+  char decimalSeparator = SystemDecimalSeparator();
+};
+
+// The main window "QELTA AFSK Telemetry Decoder": opens a log, writes its CSV,
+// shows one record at a time and charts the selected channel.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int ChannelAfterLoad = 17;
+
+  explicit MainWindow(WindowSeams seams = {});
+  ~MainWindow() override;
+
+  // As File > Open with path chosen; an empty path is a cancelled dialog.
+  void OpenPath(const QString& path);
+  bool IsLoading() const { return m_loading; }
+  const RecordStore& Records() const { return m_store; }
+  const QString& LogPath() const { return m_logPath; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  class BusyScope;
+
+  void OnOpen();
+  void OnWriteTlm();
+  void OnInfo();
+  void Exit();
+  void OnPositionChanged(int position);
+  void OnChannelClicked(int channel);
+
+  void InitChannelTable();
+  void LoadFile(const QString& path, const QString& previousPath);
+  void SetBusy(bool busy);
+  void RefreshAfterLoad();
+  void ShowRecordAt(int position);
+  void ShowChannelChart(int channel);
+  TlmSnapshot TakeSnapshot() const;
+  void SetStatus(const QString& text);
+
+  WindowSeams m_seams;
+  TwipScale m_scale;
+  ClientArea m_area;
+  MenuActions m_actions;
+  QPointer<InfoWindow> m_info;
+  RecordStore m_store;
+  QString m_logPath;
+  bool m_loading = false;
+  bool m_exitRequested = false;
+};
+
+}  // namespace qelta::ui

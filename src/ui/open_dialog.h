@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFileDialog;
+class QWidget;
+
+namespace qelta::ui {
+
+// Asks the user for a log; returns its path, or an empty text when the user
+// cancels. The window holds one of these so tests can answer in its place.
+using OpenLogDialog = std::function<QString(QWidget* parent)>;
+
+// Log files first, then text files, then everything.
+QStringList LogNameFilters();
+
+// A modal open dialog on the first filter with an empty file name, the same
+// on every desktop (Qt's own dialog, not the platform's).
+void PrepareOpenDialog(QFileDialog& dialog);
+
+// The dialog the window uses outside tests.
+QString AskForLogPath(QWidget* parent);
+
+}  // namespace qelta::ui

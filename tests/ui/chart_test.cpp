@@ -1,0 +1,139 @@
+// The chart: thinning of long series, axis scales, zoom and hover texts.
+
+#include <QLineSeries>
+#include <QTest>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ui/channel_chart.h"
+#include "ui/chart_scale.h"
+
+namespace qelta::uitest {
+namespace {
+
+using ui::ThinMinMax;
+
+std::vector<double> Wave(std::size_t count) {
+  std::vector<double> values(count);
+  for (std::size_t i = 0; i < count; ++i) values[i] = std::sin(static_cast<double>(i) * 0.01) * 50 + 20;
+  return values;
+}
+
+TEST(ChartThinning, FewRecordsKeepEveryPoint) {
+  const std::vector<double> values = {3, 1, 4, 1, 5};
+  const QList<QPointF> points = ThinMinMax(values, 1, 5, 100);
+  ASSERT_EQ(points.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(points[i], QPointF(i + 1, values[static_cast<std::size_t>(i)]));
+  }
+  EXPECT_EQ(ThinMinMax(values, 2, 3, 100), (QList<QPointF>{{2, 1}, {3, 4}}));
+  EXPECT_TRUE(ThinMinMax(values, 4, 3, 100).isEmpty());
+  EXPECT_TRUE(ThinMinMax({}, 1, 1, 100).isEmpty());
+}
+
+TEST(ChartThinning, ManyRecordsKeepEveryPeakInRecordOrder) {
+  std::vector<double> values = Wave(100000);
+  values[31337] = 500;   // a spike
+  values[77777] = -400;  // and a dip
+  const QList<QPointF> points = ThinMinMax(values, 1, values.size(), 700);
+
+  EXPECT_LE(points.size(), 1400);
+  EXPECT_GE(points.size(), 700);
+  EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); }));
+  EXPECT_TRUE(points.contains(QPointF(31338, 500)));
+  EXPECT_TRUE(points.contains(QPointF(77778, -400)));
+  for (const QPointF& p : points) EXPECT_EQ(p.y(), values[static_cast<std::size_t>(p.x()) - 1]);
+}
+
+TEST(ChartScale, NiceStepRoundsUpToOneTwoOrFive) {
+  const std::pair<double, double> cases[] = {{0.7, 1},   {1, 1},        {1.3, 2},  {3, 5},
+                                             {7, 10},    {0.013, 0.02}, {99.9, 100}, {1200, 2000}};
+  for (const auto& [raw, nice] : cases) EXPECT_DOUBLE_EQ(ui::NiceStep(raw), nice) << raw;
+}
+
+TEST(ChartScale, StepDecimalsWriteEveryTick) {
+  const std::pair<double, int> cases[] = {{100, 0}, {5, 0}, {1, 0}, {0.5, 1}, {0.2, 1}, {0.05, 2}, {0.001, 3}};
+  for (const auto& [step, decimals] : cases) EXPECT_EQ(ui::StepDecimals(step), decimals) << step;
+}
+
+TEST(ChartScale, RangeFitsTheValuesWithAMargin) {
+  const std::vector<double> values = {10, 30, 20};
+  const ui::AxisRange range = ui::FitWithMargin(values);
+  EXPECT_DOUBLE_EQ(range.min, 9);
+  EXPECT_DOUBLE_EQ(range.max, 31);
+  const std::vector<double> flat = {-2.5, -2.5};
+  const ui::AxisRange band = ui::FitWithMargin(flat);
+  EXPECT_LT(band.min, -2.5);
+  EXPECT_GT(band.max, -2.5);
+}
+
+class ChannelChartTest : public ::testing::Test {
+ protected:
+  ChannelChartTest() { chart.resize(777, 273); }
+  ui::ChannelChart chart;
+};
+
+TEST_F(ChannelChartTest, AxesFitTheRecordsWithReadableTicks) {
+  chart.ShowSeries(Wave(1000), "mA", DisplayKind::Fixed, '.');
+  EXPECT_EQ(chart.PointCount(), 1000u);
+  EXPECT_DOUBLE_EQ(chart.AxisX()->min(), 0.5);
+  EXPECT_DOUBLE_EQ(chart.AxisX()->max(), 1000.5);
+  EXPECT_EQ(chart.AxisX()->tickType(), QValueAxis::TicksDynamic);
+  EXPECT_DOUBLE_EQ(chart.AxisX()->tickInterval(), 100);
+  EXPECT_LT(chart.AxisY()->min(), -30);
+  EXPECT_GT(chart.AxisY()->max(), 70);
+  EXPECT_LT(chart.AxisY()->max(), 80);
+
+  chart.ShowSeries({4.0}, "V", DisplayKind::Fixed, '.');
+  EXPECT_DOUBLE_EQ(chart.AxisX()->tickInterval(), 1);  // never between two records
+  EXPECT_EQ(chart.Series()->count(), 1);
+}
+
+TEST_F(ChannelChartTest, LongSeriesIsThinnedToThePlotAndRefilledOnZoom) {
+  std::vector<double> values = Wave(100000);
+  values[50000] = 1000;
+  chart.ShowSeries(values, "mA", DisplayKind::Fixed, '.');
+  EXPECT_LE(chart.Series()->count(), 2 * 777);
+
+  chart.AxisX()->setRange(49990, 50010);  // as a rubber band does
+  EXPECT_EQ(chart.Series()->count(), 21);
+  EXPECT_EQ(chart.Series()->at(0).x(), 49990);
+  EXPECT_EQ(chart.Series()->at(11), QPointF(50001, 1000));
+  EXPECT_DOUBLE_EQ(chart.AxisX()->tickInterval(), 2);
+
+  chart.ResetZoom();
+  EXPECT_DOUBLE_EQ(chart.AxisX()->min(), 0.5);
+  EXPECT_DOUBLE_EQ(chart.AxisX()->max(), 100000.5);
+  EXPECT_LE(chart.Series()->count(), 2 * 777);
+}
+
+TEST_F(ChannelChartTest, HoverTextNamesRecordValueAndUnit) {
+  chart.ShowSeries({110.97301, -2.2032}, "mA", DisplayKind::Fixed, ',');
+  EXPECT_EQ(chart.PointText(1).toStdString(), "#1: 110,97 mA");
+  EXPECT_EQ(chart.PointText(2).toStdString(), "#2: -2,20 mA");
+  EXPECT_TRUE(chart.PointText(3).isEmpty());
+  chart.ShowSeries({2.0}, "", DisplayKind::Hex, '.');
+  EXPECT_EQ(chart.PointText(1).toStdString(), "#1: 2");
+}
+
+TEST_F(ChannelChartTest, RecordUnderTheMouseIsTheNearestOne) {
+  chart.ShowSeries(Wave(10), "mA", DisplayKind::Fixed, '.');
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  const QRectF plot = chart.chart()->plotArea();
+  auto viewPoint = [&](double x) {
+    const double midY = (chart.AxisY()->min() + chart.AxisY()->max()) / 2;
+    const QPointF inChart = chart.chart()->mapToPosition(QPointF(x, midY), chart.Series());
+    return chart.mapFromScene(chart.chart()->mapToScene(inChart));
+  };
+  EXPECT_EQ(chart.RecordAt(viewPoint(3.2)), 3u);
+  EXPECT_EQ(chart.RecordAt(viewPoint(7.6)), 8u);
+  EXPECT_EQ(chart.RecordAt(QPointF(plot.left() - 20, plot.top() + 5)), 0u);
+}
+
+}  // namespace
+}  // namespace qelta::uitest

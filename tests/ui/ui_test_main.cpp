@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+int main(int argc, char* argv[]) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // CI has no display; discovery at build time runs without the tests'
+  // environment, so the platform is chosen here.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QTemporaryDir runtimeDir;
+  setenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit().constData(), 0);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

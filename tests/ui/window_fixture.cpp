@@ -1,0 +1,50 @@
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QRadioButton>
+
+namespace qelta::uitest {
+
+WindowTest::WindowTest() {
+  ui::WindowSeams seams;
+  seams.openDialog = [this](QWidget*) {
+    ++dialogCalls;
+    if (dialogAnswers.empty()) return QString();
+    QString answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+  };
+  seams.quit = [this] { ++quitCalls; };
+  seams.yieldInterval = std::chrono::milliseconds(0);
+  seams.decimalSeparator = '.';
+  window = std::make_unique<ui::MainWindow>(seams);
+}
+
+WindowTest::~WindowTest() = default;
+
+std::string WindowTest::MakeLog(const std::string& name, const Bytes& bytes) {
+  const std::string path = dir.File(name);
+  WriteBytes(path, bytes);
+  return path;
+}
+
+void WindowTest::Open(const std::string& path) {
+  dialogAnswers.push_back(QString::fromStdString(path));
+  Trigger("MenuFileOpen");
+}
+
+void WindowTest::Trigger(const char* actionName) {
+  QAction* action = window->findChild<QAction*>(QString::fromLatin1(actionName));
+  ASSERT_NE(action, nullptr) << actionName;
+  action->trigger();
+}
+
+QLineEdit* WindowTest::Box(int channel) const { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel)); }
+
+std::string WindowTest::Text(const char* lineEditName) const {
+  return Find<QLineEdit>(QString::fromLatin1(lineEditName))->text().toStdString();
+}
+
+void WindowTest::Select(int channel) { Find<QRadioButton>(QStringLiteral("Option1_%1").arg(channel))->click(); }
+
+}  // namespace qelta::uitest
