@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the normal build's
+# tests, then the sanitizer build's tests and a short fuzzing run.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing "${PACKAGES[@]}"
+install_missing "${PACKAGES[@]}" clang libclang-rt-14-dev
 build
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
+"$ROOT/scripts/hardening.sh"

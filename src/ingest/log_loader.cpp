@@ -20,7 +20,9 @@ void Reject(const LoadHooks& hooks, LoadReport& report, const KissReader& reader
 
 void TakeFrame(const LoadHooks& hooks, LoadReport& report, const KissReader& reader, TelemetryRecord& record) {
   const auto frame = reader.Data();
-  if (frame.empty()) return;  // two FENDs in a row: padding, not a frame
+  // Two FENDs in a row are padding, not a frame; a lone FESC between them
+  // leaves no byte but is a damaged frame all the same.
+  if (frame.empty() && reader.Fault() == FrameFault::None) return;
   ++report.framesRead;
   const FrameVerdict verdict = ClassifyFrame(frame, reader.Fault());
   if (verdict != FrameVerdict::Beacon) {

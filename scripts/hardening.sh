@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Hardening checks, beside the normal build and tests:
+#   1. the core, the batch command and all tests built with AddressSanitizer
+#      and UndefinedBehaviorSanitizer (build-asan/), and their tests run;
+#   2. when clang and libFuzzer's runtime (libclang-rt-14-dev) are installed,
+#      fuzz_log built with clang (build-fuzz/) and run on the seed corpus.
+# Build folders are reused, so a run with nothing changed only runs the tests
+# and the fuzzing. Fails on any test failure, sanitizer report, crash or
+# violated invariant.
+#
+#   QELTA_FUZZ_SECONDS   length of the fuzzing run (default 60; 0 skips it)
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ASAN_BUILD="$ROOT/build-asan"
+FUZZ_BUILD="$ROOT/build-fuzz"
+JOBS="$(nproc)"
+FUZZ_SECONDS="${QELTA_FUZZ_SECONDS:-60}"
+
+# A sanitizer report ends the program with a stack that names the line.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export ASAN_OPTIONS="abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
+configure_once() {
+  local dir="$1"
+  shift
+  [[ -f "$dir/CMakeCache.txt" ]] || cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQELTA_SANITIZE=ON -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF "$@"
+}
+
+sanitizer_tests() {
+  echo "== sanitizer build and tests ($ASAN_BUILD)"
+  configure_once "$ASAN_BUILD"
+  cmake --build "$ASAN_BUILD" -j"$JOBS"
+  (cd "$ASAN_BUILD" && ctest --output-on-failure -j"$JOBS")
+}
+
+have_libfuzzer() {
+  command -v clang++ >/dev/null &&
+    dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'install ok installed'
+}
+
+# Seeds: the test fixture, small generated passes with the awkward frames a
+# reader must reject, and the inputs kept from earlier findings. Remade only
+# when one of their sources changes.
+make_seeds() {
+  local seeds="$FUZZ_BUILD/seeds" genlog="$ASAN_BUILD/qelta-genlog" source fresh=1
+  local regressions="$ROOT/tests/data/fuzz-regressions"
+  for source in "$genlog" "$ROOT/tests/data/small_pass.kss" "$regressions"; do
+    [[ -f "$seeds/.made" && ! "$source" -nt "$seeds/.made" ]] || fresh=0
+  done
+  if ((fresh)); then return; fi
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  cp "$ROOT/tests/data/small_pass.kss" "$seeds/"
+  cp "$regressions"/* "$seeds/"
+  local beacons seed
+  for beacons in 1 2 4 8; do
+    for seed in 1 2 3; do
+      "$genlog" --beacons "$beacons" --awkward --seed "$seed" -o "$seeds/awkward-$beacons-$seed.kss"
+    done
+  done
+  "$genlog" --beacons 3 --seed 7 -o "$seeds/plain-3-7.kss"
+  touch "$seeds/.made"
+}
+
+# Every run adds inputs to corpus/; once it is large, keep only those that
+# add coverage, so that replaying it does not eat the run.
+shrink_corpus() {
+  local corpus="$FUZZ_BUILD/corpus" smaller="$FUZZ_BUILD/corpus.merging"
+  (($(find "$corpus" -type f | wc -l) > 2000)) || return 0
+  rm -rf "$smaller"
+  mkdir -p "$smaller"
+  "$FUZZ_BUILD/fuzz_log" -merge=1 -max_len=8192 "$smaller" "$corpus" 2>/dev/null
+  rm -rf "$corpus"
+  mv "$smaller" "$corpus"
+}
+
+fuzz_run() {
+  if ((FUZZ_SECONDS == 0)); then
+    echo "== fuzzing skipped (QELTA_FUZZ_SECONDS=0)"
+    return
+  fi
+  if ! have_libfuzzer; then
+    echo "== fuzzing skipped: needs clang and libclang-rt-14-dev"
+    return
+  fi
+  echo "== fuzz_log build ($FUZZ_BUILD) and a ${FUZZ_SECONDS}s run"
+  configure_once "$FUZZ_BUILD" -DCMAKE_CXX_COMPILER=clang++ -DQELTA_FUZZ=ON -DBUILD_TESTING=OFF
+  cmake --build "$FUZZ_BUILD" -j"$JOBS" --target fuzz_log
+  make_seeds
+  mkdir -p "$FUZZ_BUILD/corpus" "$FUZZ_BUILD/artifacts"
+  shrink_corpus
+  # New inputs go to corpus/ (the first folder); seeds/ is only read.
+  "$FUZZ_BUILD/fuzz_log" -max_total_time="$FUZZ_SECONDS" -max_len=8192 -timeout=10 \
+    -dict="$ROOT/fuzz/log.dict" -artifact_prefix="$FUZZ_BUILD/artifacts/" -print_final_stats=1 \
+    "$FUZZ_BUILD/corpus" "$FUZZ_BUILD/seeds"
+}
+
+sanitizer_tests
+fuzz_run
+echo "== hardening checks passed"
