@@ -12,55 +12,21 @@
 #include <filesystem>
 #include <random>
 
+#include "decode_process.h"
 #include "temp_dir.h"
 
 namespace {
 
+using qelta::testing::CannotDropRootAccess;
 using qelta::testing::Listing;
+using qelta::testing::Process;
+using qelta::testing::RunDecode;
+using qelta::testing::Stdout;
 using qelta::testing::ReadFile;
 using qelta::testing::TempDir;
 using qelta::testing::WriteFile;
 
 const std::string DataDir = QELTA_TEST_DATA_DIR;
-// The child could not give up root's right to ignore file permissions.
-constexpr int CannotDropRootAccess = 125;
-
-struct Process {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs qelta-decode in the C locale. dropRootAccess makes root subject to
-// file permissions like any user (for the permission cases); closeStdout
-// starts it with standard output closed.
-Process RunDecode(const std::vector<std::string>& args, bool dropRootAccess, bool closeStdout) {
-  TempDir streams;
-  const std::string outPath = streams.File("out"), errPath = streams.File("err");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    if (closeStdout) {
-      ::close(1);
-    } else {
-      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    }
-    if (dropRootAccess && ::geteuid() == 0 &&
-        (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 || ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0)) {
-      ::_exit(CannotDropRootAccess);
-    }
-    std::vector<char*> argv{const_cast<char*>(QELTA_DECODE_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    char locale[] = "LC_ALL=C";
-    char* envp[] = {locale, nullptr};
-    ::execve(argv[0], argv.data(), envp);
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(outPath), ReadFile(errPath)};
-}
-
 // Whole-text match where "*" stands for any run of characters.
 bool Matches(std::string_view pattern, std::string_view text) {
   const auto star = pattern.find('*');
@@ -221,7 +187,7 @@ TEST_P(BadInputTest, ExactOutcomeAndTheEarlierCsvIsNeverBroken) {
 
   // An earlier run over a good log at the same path left a good CSV.
   std::filesystem::copy_file(DataDir + "/small_pass.kss", log);
-  ASSERT_EQ(RunDecode({log}, false, false).status, 0);
+  ASSERT_EQ(RunDecode({log}, {{"LC_ALL=C"}}).status, 0);
   std::filesystem::remove(log);
   const std::string decoded = ReadFile(DataDir + "/small_pass.expected.csv");
   ASSERT_EQ(ReadFile(csv), decoded);
@@ -230,7 +196,7 @@ TEST_P(BadInputTest, ExactOutcomeAndTheEarlierCsvIsNeverBroken) {
   WriteFile(csv, earlier);
 
   c.makeBadLog(log);
-  const Process run = RunDecode({log}, c.permissions, c.closeStdout);
+  const Process run = RunDecode({log}, {{"LC_ALL=C"}, c.closeStdout ? Stdout::Closed : Stdout::Captured, c.permissions});
   std::filesystem::permissions(std::filesystem::path(csv).parent_path(), std::filesystem::perms::owner_all);
   if (run.status == CannotDropRootAccess) GTEST_SKIP() << "root that cannot give up its access to every file";
 

@@ -1,0 +1,49 @@
+#include "decode_process.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "temp_dir.h"
+
+namespace qelta::testing {
+namespace {
+
+[[noreturn]] void ExecDecode(const std::vector<std::string>& args, const ProcessOptions& options,
+                             const std::string& outPath, const std::string& errPath) {
+  ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+  if (options.stdoutMode == Stdout::Closed) {
+    ::close(1);
+  } else {
+    const char* target = options.stdoutMode == Stdout::Full ? "/dev/full" : outPath.c_str();
+    ::dup2(::open(target, O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+  }
+  if (options.dropRootAccess && ::geteuid() == 0 &&
+      (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 || ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0)) {
+    ::_exit(CannotDropRootAccess);
+  }
+  std::vector<char*> argv{const_cast<char*>(QELTA_DECODE_BINARY)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : options.env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  ::execve(argv[0], argv.data(), envp.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+Process RunDecode(const std::vector<std::string>& args, const ProcessOptions& options) {
+  TempDir streams;
+  const std::string outPath = streams.File("out"), errPath = streams.File("err");
+  const pid_t pid = ::fork();
+  if (pid == 0) ExecDecode(args, options, outPath, errPath);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(outPath), ReadFile(errPath)};
+}
+
+}  // namespace qelta::testing
