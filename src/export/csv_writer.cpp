@@ -55,13 +55,17 @@ void CsvWriter::Flush() {
   m_sink.Write({m_buffer.data(), used});
 }
 
-void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& records, char decimalSeparator) {
+void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& records, char decimalSeparator,
+              const std::function<void()>& afterRecord) {
   AtomicFile file(path);
   {
     BackgroundSink background(file);
     CsvWriter writer(background, decimalSeparator);
     writer.WriteHeader();
-    for (const auto& record : records) writer.WriteRecord(record);
+    for (const auto& record : records) {
+      writer.WriteRecord(record);
+      if (afterRecord) afterRecord();
+    }
     writer.Flush();
     background.Finish();
   }

@@ -5,6 +5,7 @@
 // with every channel in the fixed form. Every field is followed by ";",
 // the last one included; nothing is quoted.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ class CsvWriter {
 };
 
 // The whole CSV of a list of records, written to path so that it appears
-// complete or not at all. Throws QeltaError naming the path.
+// complete or not at all. Throws QeltaError naming the path. afterRecord, if
+// given, runs after every record (the window processes its events there); an
+// exception it throws ends the writing and leaves any earlier file in place.
 void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& records,
-              char decimalSeparator);
+              char decimalSeparator, const std::function<void()>& afterRecord = {});
 
 }  // namespace qelta

@@ -16,7 +16,8 @@ const std::uint8_t* Find(const std::uint8_t* from, const std::uint8_t* to, std::
 
 }  // namespace
 
-KissReader::KissReader(ByteSource& source) : m_source(source), m_chunk(new std::uint8_t[ChunkSize]) {
+KissReader::KissReader(ByteSource& source, std::function<void()> afterChunk)
+    : m_source(source), m_afterChunk(std::move(afterChunk)), m_chunk(new std::uint8_t[ChunkSize]) {
   m_pos = m_end = m_chunk.get();
 }
 
@@ -29,6 +30,7 @@ bool KissReader::Refill() {
   const std::size_t n = m_source.Read({m_chunk.get(), ChunkSize});
   m_pos = m_chunk.get();
   m_end = m_pos + n;
+  if (n > 0 && m_afterChunk) m_afterChunk();
   return n > 0;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -48,7 +49,9 @@ enum class FrameFault {
 
 class KissReader {
  public:
-  explicit KissReader(ByteSource& source);
+  // afterChunk, if given, runs after every chunk read from the source, so a
+  // caller can answer its user even inside a long stretch without frames.
+  explicit KissReader(ByteSource& source, std::function<void()> afterChunk = {});
 
   FrameOutcome ReadKissFrame();
 
@@ -73,6 +76,7 @@ class KissReader {
   void Fail(FrameFault fault);
 
   ByteSource& m_source;
+  std::function<void()> m_afterChunk;
   std::unique_ptr<std::uint8_t[]> m_chunk;
   const std::uint8_t* m_pos = nullptr;
   const std::uint8_t* m_end = nullptr;

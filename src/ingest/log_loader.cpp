@@ -39,7 +39,7 @@ void TakeFrame(const LoadHooks& hooks, LoadReport& report, const KissReader& rea
 
 LoadReport LoadLog(ByteSource& source, const LoadHooks& hooks) {
   LoadReport report;
-  KissReader reader(source);
+  KissReader reader(source, hooks.afterChunk);
   TelemetryRecord record;
   for (;;) {
     const FrameOutcome outcome = reader.ReadKissFrame();

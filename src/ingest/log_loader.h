@@ -39,6 +39,9 @@ struct LoadHooks {
   // After every frame that began with a FEND (the window processes its
   // events here).
   std::function<void()> afterFrame;
+  // After every chunk of the log is read, frames or not, so that a long run
+  // of bytes without a FEND does not silence the caller either.
+  std::function<void()> afterChunk;
 };
 
 // Reads the whole log once, classifies every frame and decodes every beacon.

@@ -18,6 +18,8 @@ class RecordStore {
   const std::vector<TelemetryRecord>& Records() const { return m_records; }
 
   void Clear() { m_records.clear(); }
+  // Room for count records, so that adding them never moves the others.
+  void Reserve(std::size_t count) { m_records.reserve(count); }
   void Add(const TelemetryRecord& record) { m_records.push_back(record); }
   void Swap(RecordStore& other) noexcept { m_records.swap(other.m_records); }
 

@@ -1,5 +1,9 @@
 #include "ui/load_command.h"
 
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
 #include "export/csv_writer.h"
 #include "export/output_path.h"
 #include "ingest/beacon_check.h"
@@ -9,13 +13,30 @@
 namespace qelta::ui {
 namespace {
 
-QString WriteCsvBeside(const std::string& logPath, const RecordStore& records, char decimalSeparator) {
+// Room for as many beacons as the log could hold (each takes its bytes and a
+// FEND), taken before reading: growing the store of a long log moves hundreds
+// of megabytes at a time, and the window could not answer meanwhile. Room
+// that no record fills is never touched, so it costs no memory.
+void ReserveForLog(RecordStore& records, const std::string& logPath) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(logPath, error);
+  if (error) return;  // the load itself says what is wrong with the file
+  try {
+    records.Reserve(static_cast<std::size_t>(bytes / (BeaconLength + 1) + 1));
+  } catch (const std::bad_alloc&) {
+    // More than the system sets aside at once: the store grows as it fills.
+  } catch (const std::length_error&) {
+  }
+}
+
+QString WriteCsvBeside(const std::string& logPath, const RecordStore& records, char decimalSeparator,
+                       const std::function<void()>& afterRecord) {
   const std::string csvPath = DeriveOutputPath(logPath, ".csv");
   if (IsSameFile(logPath, csvPath)) {
     return QStringLiteral("cannot write '%1': it would replace the log itself").arg(FromPathString(csvPath));
   }
   try {
-    WriteCsv(csvPath, records.Records(), decimalSeparator);
+    WriteCsv(csvPath, records.Records(), decimalSeparator, afterRecord);
   } catch (const QeltaError& e) {
     return QString::fromStdString(e.what());
   }
@@ -30,6 +51,8 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
   LoadHooks hooks;
   hooks.onBeacon = [&outcome](const TelemetryRecord& record) { outcome.records.Add(record); };
   hooks.afterFrame = afterFrame;
+  hooks.afterChunk = afterFrame;
+  ReserveForLog(outcome.records, path);
   try {
     outcome.report = LoadLog(path, hooks);
   } catch (const QeltaError& e) {
@@ -38,7 +61,7 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
     return outcome;
   }
   outcome.loaded = true;
-  const QString csvMessage = WriteCsvBeside(path, outcome.records, decimalSeparator);
+  const QString csvMessage = WriteCsvBeside(path, outcome.records, decimalSeparator, afterFrame);
   if (outcome.records.TlmCount() == 0) {
     outcome.message = QStringLiteral("no beacon of %1 found in '%2'").arg(ToQString(SatelliteCall), logPath);
   }

@@ -19,9 +19,10 @@ struct LoadOutcome {
 };
 
 // Reads the log at logPath and writes its CSV beside it. afterFrame runs
-// after every frame; an exception it throws ends the load and passes
-// through. A log that cannot be read gives loaded false; a CSV that cannot be
-// written still gives the records, with the reason in message.
+// after every frame and every chunk read and every CSV line written; an exception it throws
+// ends the load, leaves any earlier CSV as it was and passes through. A log
+// that cannot be read gives loaded false; a CSV that cannot be written still
+// gives the records, with the reason in message.
 LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::function<void()>& afterFrame);
 
 }  // namespace qelta::ui

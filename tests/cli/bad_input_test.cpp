@@ -1,7 +1,6 @@
 // Bad input for the real qelta-decode process: for each case the exact exit
 // status, streams and folder contents afterwards, and that the good CSV an
 // earlier run left beside the log is never replaced by a broken one.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -10,20 +9,24 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
 
+#include "bad_files.h"
 #include "decode_process.h"
 #include "temp_dir.h"
 
 namespace {
 
 using qelta::testing::CannotDropRootAccess;
+using qelta::testing::ExpandPaths;
 using qelta::testing::Listing;
+using qelta::testing::MakeSparse;
 using qelta::testing::Process;
+using qelta::testing::RandomBytes;
 using qelta::testing::RunDecode;
 using qelta::testing::Stdout;
 using qelta::testing::ReadFile;
 using qelta::testing::TempDir;
+using qelta::testing::TwoHundredMegabytes;
 using qelta::testing::WriteFile;
 
 const std::string DataDir = QELTA_TEST_DATA_DIR;
@@ -36,32 +39,6 @@ bool Matches(std::string_view pattern, std::string_view text) {
     if (Matches(pattern.substr(star + 1), text.substr(at))) return true;
   }
   return false;
-}
-
-std::string Expand(std::string text, const std::string& log, const std::string& csv) {
-  for (const auto& [key, value] : {std::pair{std::string("{log}"), log}, std::pair{std::string("{csv}"), csv}}) {
-    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-      text.replace(at, key.size(), value);
-    }
-  }
-  return text;
-}
-
-void MakeSparse(const std::string& path, const std::string& head, off_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-  ASSERT_EQ(::ftruncate(fd, size), 0);
-  ::close(fd);
-}
-
-constexpr off_t TwoHundredMegabytes = 200 << 20;
-
-std::string RandomBytes() {
-  std::mt19937 random(20240613);
-  std::string bytes(64 << 10, '\0');
-  for (auto& b : bytes) b = static_cast<char>(random() & 0xFF);
-  return bytes;
 }
 
 // What is left where the CSV goes.
@@ -137,7 +114,7 @@ const BadInput Cases[] = {
      .listing = "pass.csv pass.kss "},
     {.name = "TwoHundredMegabytesWithoutFend",
      .log = "pass.kss",
-     .makeBadLog = [](const std::string& log) { MakeSparse(log, "", TwoHundredMegabytes); },
+     .makeBadLog = [](const std::string& log) { ASSERT_TRUE(MakeSparse(log, "", TwoHundredMegabytes)); },
      .out = NothingRead,
      .err = NoBeacon,
      .csv = CsvAfter::HeaderOnly,
@@ -145,7 +122,7 @@ const BadInput Cases[] = {
     // One frame that never ends: the reader must hold at most a frame's worth.
     {.name = "TwoHundredMegabytesAfterOneFend",
      .log = "pass.kss",
-     .makeBadLog = [](const std::string& log) { MakeSparse(log, "\xC0", TwoHundredMegabytes); },
+     .makeBadLog = [](const std::string& log) { ASSERT_TRUE(MakeSparse(log, "\xC0", TwoHundredMegabytes)); },
      .out = "{log}: 1 frames read, 0 beacons decoded, 1 rejected (1 cut short by the end of the file) -> {csv}\n",
      .err = NoBeacon,
      .csv = CsvAfter::HeaderOnly,
@@ -201,8 +178,8 @@ TEST_P(BadInputTest, ExactOutcomeAndTheEarlierCsvIsNeverBroken) {
   if (run.status == CannotDropRootAccess) GTEST_SKIP() << "root that cannot give up its access to every file";
 
   EXPECT_EQ(run.status, c.status);
-  EXPECT_PRED2(Matches, Expand(c.out, log, csv), run.out);
-  EXPECT_EQ(run.err, Expand(c.err, log, csv));
+  EXPECT_PRED2(Matches, ExpandPaths(c.out, log, csv), run.out);
+  EXPECT_EQ(run.err, ExpandPaths(c.err, log, csv));
   const std::string header = decoded.substr(0, decoded.find("\r\n") + 2);
   const std::string expectedCsv = c.csv == CsvAfter::Earlier      ? earlier
                                   : c.csv == CsvAfter::HeaderOnly ? header

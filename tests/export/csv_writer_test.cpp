@@ -81,5 +81,24 @@ TEST(CsvWriter, WriteCsvHeaderOnlyAndIdenticalRewrite) {
   EXPECT_EQ(first.substr(Header.size(), 20), "1.00;1.50;2.00;2.50;");
 }
 
+// The window processes its events between records, and the user may end the
+// program there: the earlier file stays whole and no partial file is left.
+TEST(CsvWriter, WriteCsvStoppedBetweenRecordsKeepsTheEarlierFile) {
+  testing::TempDir dir;
+  const std::string path = dir.File("pass.csv");
+  testing::WriteFile(path, "earlier\r\n");
+  const std::vector<TelemetryRecord> records(3, Record(1, 0.5));
+  struct Stopped {};
+  int calls = 0;
+  EXPECT_THROW(WriteCsv(path, records, '.',
+                        [&calls] {
+                          if (++calls == 2) throw Stopped{};
+                        }),
+               Stopped);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(testing::ReadFile(path), "earlier\r\n");
+  EXPECT_EQ(testing::Listing(dir.Path()), "pass.csv ");
+}
+
 }  // namespace
 }  // namespace qelta

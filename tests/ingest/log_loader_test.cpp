@@ -100,6 +100,18 @@ TEST(LogLoader, InputWithoutFramesIsNoError) {
   }
 }
 
+TEST(LogLoader, AnswersItsCallerInsideLongStretchesWithoutFrames) {
+  Bytes log(5 << 20, 0x55);  // 5 MiB and not one FEND
+  int chunks = 0, frames = 0;
+  LoadHooks hooks;
+  hooks.afterChunk = [&] { ++chunks; };
+  hooks.afterFrame = [&] { ++frames; };
+  MemoryByteSource source(log);
+  LoadLog(source, hooks);
+  EXPECT_GE(chunks, 5);
+  EXPECT_EQ(frames, 0);
+}
+
 TEST(LogLoader, FileErrorsNameTheFile) {
   const auto dir = std::filesystem::temp_directory_path();
   const std::string missing = (dir / "qelta-no-such-log.kss").string();

@@ -1,5 +1,6 @@
 // Loading a log through File > Open or a drop: the CSV, the refresh of the
-// window after the load, failures, and the window's state during a load.
+// window after the load, and the window's state during a load. Logs and
+// output paths that fail are in bad_input_test.cpp.
 
 #include <QAction>
 #include <QApplication>
@@ -116,53 +117,6 @@ TEST_F(LoadTest, LogWithoutBeaconsEmptiesTheViewAndSaysSo) {
   EXPECT_EQ(Text("Text2"), "#1 / 2");
 }
 
-struct UnreadableCase {
-  const char* name;
-  void (*make)(const std::string& path);
-};
-
-class UnreadableLogTest : public LoadTest, public ::testing::WithParamInterface<UnreadableCase> {};
-
-TEST_P(UnreadableLogTest, SaysWhichFileAndKeepsTheEarlierLogOnView) {
-  const std::string good = TwoBeaconLog();
-  Open(good);
-  Selector()->setValue(2);
-  const std::string bad = dir.File("bad.kss");
-  GetParam().make(bad);
-  Open(bad);
-
-  EXPECT_NE(Text("Text4").find("'" + bad + "'"), std::string::npos) << Text("Text4");
-  EXPECT_EQ(Text("Text2"), "#2 / 2");
-  EXPECT_EQ(BoxText(0), "00000000");  // boxes 0 to 2 are shown again
-  EXPECT_EQ(BoxText(17), "221.95");
-  EXPECT_EQ(window->LogPath().toStdString(), good);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("bad.csv")));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnreadableLogTest,
-    ::testing::Values(UnreadableCase{"Missing", [](const std::string&) {}},
-                      UnreadableCase{"Directory", [](const std::string& p) { std::filesystem::create_directory(p); }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(LoadTest, UnwritableCsvIsReportedAndTheLogStillShown) {
-  const std::string log = TwoBeaconLog();
-  std::filesystem::create_directory(dir.File("pass.csv"));
-  Open(log);
-  EXPECT_NE(Text("Text4").find("pass.csv"), std::string::npos) << Text("Text4");
-  EXPECT_EQ(Text("Text2"), "#1 / 2");
-  EXPECT_EQ(BoxText(17), "110.97");
-}
-
-TEST_F(LoadTest, CsvThatWouldReplaceTheLogIsNotWritten) {
-  const Bytes bytes = Beacons({FirstBeacon()});
-  const std::string log = MakeLog("beacons.csv", bytes);
-  Open(log);
-  EXPECT_EQ(Text("Text4"), "cannot write '" + log + "': it would replace the log itself");
-  EXPECT_EQ(ReadFile(log), std::string(bytes.begin(), bytes.end()));
-  EXPECT_EQ(Text("Text2"), "#1 / 1");
-}
-
 // A long log, so that the load yields to the event loop many times.
 Bytes LongLog() {
   std::vector<InfoField> infos;
@@ -203,6 +157,31 @@ TEST_F(LoadTest, ExitDuringALoadEndsTheLoadAndTheProgram) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->Records().TlmCount(), 0u);
   EXPECT_FALSE(std::filesystem::exists(dir.File("long.csv")));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LoadTest, WindowAnswersWhileTheCsvIsWrittenAndExitThereKeepsTheEarlierCsv) {
+  const std::string log = TwoBeaconLog("long.kss");
+  Open(log);
+  const std::string earlier = ReadFile(dir.File("long.csv"));
+  WriteBytes(log, LongLog());
+  // Anything beside the log and its CSV is the new CSV on its way.
+  bool sawCsvWritten = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (sawCsvWritten || testing::Listing(dir.Path()) == "long.csv long.kss ") return;
+    sawCsvWritten = true;
+    Trigger("MenuFileExit");
+  });
+  watch.start();
+  Open(log);
+  watch.stop();
+
+  EXPECT_TRUE(sawCsvWritten);
+  EXPECT_EQ(quitCalls, 1);
+  EXPECT_EQ(ReadFile(dir.File("long.csv")), earlier);
+  EXPECT_EQ(testing::Listing(dir.Path()), "long.csv long.kss ");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
