@@ -20,7 +20,7 @@ class ParallelCsvWriter {
   void Finish();
 
  private:
-  static constexpr std::size_t BatchSize = 2048;
+  static constexpr std::size_t BatchSize = 256;
 
   BackgroundSink m_file;
   CsvWriter m_writer;  // used by the formatting thread once it runs
