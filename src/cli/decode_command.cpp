@@ -1,9 +1,12 @@
 #include "cli/decode_command.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <optional>
 
 #include "export/atomic_file.h"
+#include "cli/segmented_decode.h"
 #include "export/parallel_csv_writer.h"
 #include "export/output_path.h"
 #include "ingest/log_loader.h"
@@ -36,12 +39,35 @@ std::string RejectionLine(const std::string& log, const RejectedFrame& frame) {
   return line + "\n";
 }
 
+// Large logs are cut into parts of this size and decoded on every core.
+constexpr std::uint64_t SegmentSize = 2 << 20;
+
+// The CSV of the whole log, header first; rejected frames go to report.
+LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, char separator, const RejectionText& rejectionText,
+                         const std::function<void(std::string_view)>& report) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (cores > 1 && log.IsRegular() && log.Size() >= 2 * SegmentSize) {
+    CsvWriter header(sink, separator);
+    header.WriteHeader();
+    header.Flush();
+    return DecodeSegments(log, SplitAtFends(log, SegmentSize), cores, sink, separator, rejectionText, report);
+  }
+  ParallelCsvWriter writer(sink, separator);
+  LoadHooks hooks;
+  hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
+  if (rejectionText) hooks.onRejected = [&](const RejectedFrame& frame) { report(rejectionText(frame)); };
+  LogFileSource source(log);
+  const LoadReport loadReport = LoadLog(source, hooks);
+  writer.Finish();
+  return loadReport;
+}
+
 // Decodes one log into its CSV; throws QeltaError with a message for the user.
 void DecodeLog(const std::string& log, const CommandLine& command, char separator, const Console& console,
                const std::function<void(std::string_view)>& report) {
   const bool toStdout = command.output == "-";
   const std::string csvPath = command.output.empty() ? DeriveOutputPath(log, ".csv") : command.output;
-  FileByteSource source(log);  // first, so a missing log leaves no file behind
+  const LogFile logFile(log);  // first, so a missing log leaves no file behind
   if (!toStdout && IsSameFile(log, csvPath)) {
     throw QeltaError("'" + log + "': the CSV file would replace the log itself; not written (rename the log or use -o)");
   }
@@ -54,14 +80,9 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
     file = atomic.get();
     sink = std::move(atomic);
   }
-  ParallelCsvWriter writer(*sink, separator);
-  LoadHooks hooks;
-  hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
-  if (command.verbose) {
-    hooks.onRejected = [&](const RejectedFrame& frame) { report(RejectionLine(log, frame)); };
-  }
-  const LoadReport loadReport = LoadLog(source, hooks);
-  writer.Finish();
+  RejectionText rejectionText;
+  if (command.verbose) rejectionText = [&log](const RejectedFrame& frame) { return RejectionLine(log, frame); };
+  const LoadReport loadReport = WriteCsvOfLog(logFile, *sink, separator, rejectionText, report);
   if (file) file->Commit();
   report(Summary(log, loadReport, toStdout ? "standard output" : csvPath));
   if (loadReport.beacons == 0) console.err("qelta-decode: " + log + ": no beacon of JQ1YGU found\n");

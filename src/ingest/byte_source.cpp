@@ -13,33 +13,52 @@
 namespace qelta {
 namespace {
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string CannotRead(const std::string& path, int error) {
+  return "cannot read log '" + path + "': " + std::strerror(error);
+}
 
 }  // namespace
 
-FileByteSource::FileByteSource(std::string path) : m_path(std::move(path)) {
+LogFile::LogFile(std::string path) : m_path(std::move(path)) {
   m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (m_fd < 0) throw QeltaError("cannot open log '" + m_path + "': " + Reason(errno));
+  if (m_fd < 0) throw QeltaError("cannot open log '" + m_path + "': " + std::strerror(errno));
   struct stat info {};
-  if (::fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(m_fd);
-    throw QeltaError("cannot read log '" + m_path + "': it is a directory");
+  if (::fstat(m_fd, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      ::close(m_fd);
+      throw QeltaError("cannot read log '" + m_path + "': it is a directory");
+    }
+    m_regular = S_ISREG(info.st_mode);
+    m_size = m_regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   }
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 }
 
-FileByteSource::~FileByteSource() {
-  if (m_fd >= 0) ::close(m_fd);
-}
+LogFile::~LogFile() { ::close(m_fd); }
 
-std::size_t FileByteSource::Read(std::span<std::uint8_t> dst) {
+std::size_t LogFile::Read(std::span<std::uint8_t> dst) const {
   for (;;) {
     const ssize_t n = ::read(m_fd, dst.data(), dst.size());
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw QeltaError("cannot read log '" + m_path + "': " + Reason(errno));
+    if (errno != EINTR) throw QeltaError(CannotRead(m_path, errno));
   }
+}
+
+std::size_t LogFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) const {
+  for (;;) {
+    const ssize_t n = ::pread(m_fd, dst.data(), dst.size(), static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw QeltaError(CannotRead(m_path, errno));
+  }
+}
+
+std::size_t FileRangeSource::Read(std::span<std::uint8_t> dst) {
+  const std::uint64_t left = m_end > m_next ? m_end - m_next : 0;
+  const std::size_t n = m_file.ReadAt(m_next, dst.first(static_cast<std::size_t>(std::min<std::uint64_t>(left, dst.size()))));
+  m_next += n;
+  return n;
 }
 
 std::size_t MemoryByteSource::Read(std::span<std::uint8_t> dst) {

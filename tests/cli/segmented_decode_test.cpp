@@ -1,0 +1,110 @@
+#include "cli/segmented_decode.h"
+
+#include <gtest/gtest.h>
+
+#include "export/csv_writer.h"
+#include "log_generator.h"
+#include "model/error.h"
+#include "temp_dir.h"
+
+namespace qelta::cli {
+namespace {
+
+struct Decoded {
+  std::string csv;
+  std::string rejections;
+  LoadReport report;
+};
+
+std::string Line(const RejectedFrame& frame) {
+  return std::to_string(frame.offset) + " " + std::string(Describe(frame.reason)) + " " + std::string(frame.source) + "\n";
+}
+
+Decoded InOnePass(const LogFile& log) {
+  Decoded out;
+  StringSink sink;
+  CsvWriter writer(sink, ',');
+  LoadHooks hooks;
+  hooks.onBeacon = [&](const TelemetryRecord& r) { writer.WriteRecord(r); };
+  hooks.onRejected = [&](const RejectedFrame& f) { out.rejections += Line(f); };
+  LogFileSource source(log);
+  out.report = LoadLog(source, hooks);
+  writer.Flush();
+  out.csv = sink.text;
+  return out;
+}
+
+Decoded InSegments(const LogFile& log, std::uint64_t segmentSize, unsigned workers) {
+  Decoded out;
+  StringSink sink;
+  out.report = DecodeSegments(log, SplitAtFends(log, segmentSize), workers, sink, ',', Line,
+                              [&](std::string_view text) { out.rejections += text; });
+  out.csv = sink.text;
+  return out;
+}
+
+// The awkward cases (shared FENDs, runs of FENDs, damaged escapes, frames
+// too long, noise, a last frame cut short) fall on every kind of cut when
+// the segments are this small.
+TEST(SegmentedDecode, SameResultAsOnePassWhereverTheCutsFall) {
+  testing::TempDir dir;
+  const std::string path = dir.File("awkward.kss");
+  {
+    std::string bytes;
+    genlog::GenerateLog({300, 1.5, 11, true},
+                        [&](std::span<const std::uint8_t> chunk) { bytes.append(chunk.begin(), chunk.end()); });
+    testing::WriteFile(path, bytes);
+  }
+  const LogFile log(path);
+  const Decoded whole = InOnePass(log);
+  ASSERT_GT(whole.report.beacons, 250u);
+  for (const std::uint64_t size : {1u, 37u, 94u, 500u, 4096u, 1u << 20}) {
+    for (const unsigned workers : {1u, 3u}) {
+      const Decoded parts = InSegments(log, size, workers);
+      EXPECT_EQ(parts.csv, whole.csv) << size;
+      EXPECT_EQ(parts.rejections, whole.rejections) << size;
+      EXPECT_EQ(parts.report.framesRead, whole.report.framesRead) << size;
+      EXPECT_EQ(parts.report.byVerdict, whole.report.byVerdict) << size;
+      EXPECT_EQ(parts.report.bytesRead, log.Size());
+    }
+  }
+}
+
+TEST(SegmentedDecode, SegmentsCoverTheLogAndMeetAtAFend) {
+  testing::TempDir dir;
+  const std::string path = dir.File("x.kss");
+  testing::WriteFile(path, std::string("ab\xC0xyz\xC0\xC0q\xC0", 10) + std::string(100, 'n'));
+  const LogFile log(path);
+  const auto segments = SplitAtFends(log, 3);
+  ASSERT_EQ(segments.size(), 3u);  // cuts at the FENDs at 6 and 9; none past 9
+  EXPECT_EQ(segments[0].begin, 0u);
+  EXPECT_EQ(segments[0].end, 7u);
+  EXPECT_EQ(segments[1].begin, 6u);
+  EXPECT_EQ(segments[1].end, 10u);
+  EXPECT_EQ(segments[2].begin, 9u);
+  EXPECT_EQ(segments[2].end, 110u);
+}
+
+// A sink that fails at once, like a full disk.
+class FullSink final : public OutputSink {
+ public:
+  void Write(std::string_view) override { throw QeltaError("cannot write 'x.csv': No space left on device"); }
+};
+
+TEST(SegmentedDecode, AnErrorStopsEveryWorker) {
+  testing::TempDir dir;
+  const std::string path = dir.File("pass.kss");
+  {
+    std::string bytes;
+    genlog::GenerateLog({2000, 1.0, 3, false},
+                        [&](std::span<const std::uint8_t> chunk) { bytes.append(chunk.begin(), chunk.end()); });
+    testing::WriteFile(path, bytes);
+  }
+  const LogFile log(path);
+  FullSink sink;
+  EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), 2, sink, '.', {}, [](std::string_view) {}),
+               QeltaError);
+}
+
+}  // namespace
+}  // namespace qelta::cli
