@@ -1,6 +1,8 @@
 #include "export/csv_writer.h"
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 #include "export/background_sink.h"
 #include "format/fixed_form.h"
@@ -55,6 +57,19 @@ void CsvWriter::Flush() {
   m_sink.Write({m_buffer.data(), used});
 }
 
+namespace {
+
+// Replacing a large earlier file frees all of its pages in one call, which
+// can take a fifth of a second; the caller keeps answering meanwhile.
+void CommitWhileYielding(AtomicFile& file, const std::function<void()>& yield) {
+  if (!yield) return file.Commit();
+  auto commit = std::async(std::launch::async, [&file] { file.Commit(); });
+  while (commit.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) yield();
+  commit.get();
+}
+
+}  // namespace
+
 void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& records, char decimalSeparator,
               const std::function<void()>& afterRecord) {
   AtomicFile file(path);
@@ -69,7 +84,7 @@ void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& recor
     writer.Flush();
     background.Finish();
   }
-  file.Commit();
+  CommitWhileYielding(file, afterRecord);
 }
 
 }  // namespace qelta

@@ -34,6 +34,9 @@ class ChannelChart : public QChartView {
   void ResetZoom();
 
   std::size_t PointCount() const { return m_values.size(); }
+  // Hands back the values' buffer for the next ShowSeries to reuse; the
+  // chart must be given a series again right after.
+  std::vector<double> TakeValues() { return std::move(m_values); }
   // "#n: value unit" for record n (1-based).
   QString PointText(std::size_t record) const;
   // The record whose point lies nearest above pos (view coordinates), if pos

@@ -107,6 +107,14 @@ void MainWindow::LoadFile(const QString& path, const QString& previousPath) {
       outcome.message = QStringLiteral("cannot load '%1': %2").arg(path, QString::fromStdString(e.what()));
     }
     if (m_exitRequested) return;
+    if (outcome.loaded) {
+      m_store.Swap(outcome.records);
+      ShowLoadedRecord();
+      // Charting a long log takes a while of its own: let the window answer
+      // in between, while commands still wait.
+      yield.ProcessNow();
+      if (m_exitRequested) return;
+    }
   }
   if (!outcome.loaded) {
     // The records on view still belong to the earlier log.
@@ -115,8 +123,7 @@ void MainWindow::LoadFile(const QString& path, const QString& previousPath) {
     if (m_store.TlmCount() > 0) ShowRecordAt(m_area.selector->Position());
     return;
   }
-  m_store.Swap(outcome.records);
-  RefreshAfterLoad();
+  m_area.board->Select(ChannelAfterLoad);
   if (!outcome.message.isEmpty()) SetStatus(outcome.message);
 }
 
@@ -132,10 +139,9 @@ void MainWindow::SetBusy(bool busy) {
   }
 }
 
-void MainWindow::RefreshAfterLoad() {
+void MainWindow::ShowLoadedRecord() {
   m_area.selector->SetCount(static_cast<int>(m_store.TlmCount()));
   ShowRecordAt(m_area.selector->Position());
-  m_area.board->Select(ChannelAfterLoad);
 }
 
 void MainWindow::ShowRecordAt(int position) {
@@ -160,7 +166,10 @@ void MainWindow::OnChannelClicked(int channel) {
 
 void MainWindow::ShowChannelChart(int channel) {
   m_area.chartFrame->setTitle(ChartCaption(channel));
-  std::vector<double> values;
+  // The chart's last buffer is filled again: a fresh one for a long log would
+  // first have to be paged in, which the user would feel as a pause.
+  std::vector<double> values = m_area.chart->TakeValues();
+  values.clear();
   values.reserve(m_store.TlmCount());
   for (const TelemetryRecord& record : m_store.Records()) values.push_back(record.Value[static_cast<std::size_t>(channel)]);
   const ChannelInfo& info = Channel(channel);

@@ -61,7 +61,8 @@ class MainWindow : public QMainWindow {
   void InitChannelTable();
   void LoadFile(const QString& path, const QString& previousPath);
   void SetBusy(bool busy);
-  void RefreshAfterLoad();
+  // The selector set to the new count, and the record at its position on view.
+  void ShowLoadedRecord();
   void ShowRecordAt(int position);
   void ShowChannelChart(int channel);
   TlmSnapshot TakeSnapshot() const;
