@@ -2,7 +2,9 @@
 # Hardening checks, beside the normal build and tests:
 #   1. the core, the batch command and all tests built with AddressSanitizer
 #      and UndefinedBehaviorSanitizer (build-asan/), and their tests run;
-#   2. when clang and libFuzzer's runtime (libclang-rt-14-dev) are installed,
+#   2. with clang, the tests of the threaded parts (CSV writers, decoding in
+#      parts) built with ThreadSanitizer (build-tsan/);
+#   3. when clang and libFuzzer's runtime (libclang-rt-14-dev) are installed,
 #      fuzz_log built with clang (build-fuzz/) and run on the seed corpus.
 # Build folders are reused, so a run with nothing changed only runs the tests
 # and the fuzzing. Fails on any test failure, sanitizer report, crash or
@@ -33,6 +35,22 @@ sanitizer_tests() {
   configure_once "$ASAN_BUILD"
   cmake --build "$ASAN_BUILD" -j"$JOBS"
   (cd "$ASAN_BUILD" && ctest --output-on-failure -j"$JOBS")
+}
+
+# The CSV writers and the decoding in parts hand data between threads.
+thread_sanitizer_tests() {
+  if ! command -v clang++ >/dev/null; then
+    echo "== thread sanitizer skipped: needs clang"
+    return
+  fi
+  local dir="$ROOT/build-tsan"
+  echo "== thread sanitizer build and tests ($dir)"
+  [[ -f "$dir/CMakeCache.txt" ]] || cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+    -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF
+  cmake --build "$dir" -j"$JOBS" --target export_tests cli_tests
+  TSAN_OPTIONS="halt_on_error=1" "$dir/tests/export/export_tests" --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1" "$dir/tests/cli/cli_tests" --gtest_brief=1
 }
 
 have_libfuzzer() {
@@ -98,5 +116,6 @@ fuzz_run() {
 }
 
 sanitizer_tests
+thread_sanitizer_tests
 fuzz_run
 echo "== hardening checks passed"
