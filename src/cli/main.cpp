@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
   // unmapped each time, they would cost a page fault per page and, in a
   // process with threads, a pause of every core at each unmapping.
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
   bool reportLost = false;
   const qelta::cli::Console console{
       [&reportLost](std::string_view t) { reportLost = !WriteTo(STDOUT_FILENO, t) || reportLost; },
