@@ -20,6 +20,12 @@ std::string Line(const RejectedFrame& frame) {
   return std::to_string(frame.offset) + " " + std::string(Describe(frame.reason)) + " " + std::string(frame.source) + "\n";
 }
 
+void WriteGeneratedLog(const std::string& path, const genlog::GenOptions& options) {
+  std::string bytes;
+  genlog::GenerateLog(options, [&](std::span<const std::uint8_t> chunk) { bytes.append(chunk.begin(), chunk.end()); });
+  testing::WriteFile(path, bytes);
+}
+
 Decoded InOnePass(const LogFile& log) {
   Decoded out;
   StringSink sink;
@@ -49,12 +55,7 @@ Decoded InSegments(const LogFile& log, std::uint64_t segmentSize, unsigned worke
 TEST(SegmentedDecode, SameResultAsOnePassWhereverTheCutsFall) {
   testing::TempDir dir;
   const std::string path = dir.File("awkward.kss");
-  {
-    std::string bytes;
-    genlog::GenerateLog({300, 1.5, 11, true},
-                        [&](std::span<const std::uint8_t> chunk) { bytes.append(chunk.begin(), chunk.end()); });
-    testing::WriteFile(path, bytes);
-  }
+  WriteGeneratedLog(path, {300, 1.5, 11, true});
   const LogFile log(path);
   const Decoded whole = InOnePass(log);
   ASSERT_GT(whole.report.beacons, 250u);
@@ -94,12 +95,7 @@ class FullSink final : public OutputSink {
 TEST(SegmentedDecode, AnErrorStopsEveryWorker) {
   testing::TempDir dir;
   const std::string path = dir.File("pass.kss");
-  {
-    std::string bytes;
-    genlog::GenerateLog({2000, 1.0, 3, false},
-                        [&](std::span<const std::uint8_t> chunk) { bytes.append(chunk.begin(), chunk.end()); });
-    testing::WriteFile(path, bytes);
-  }
+  WriteGeneratedLog(path, {2000, 1.0, 3, false});
   const LogFile log(path);
   FullSink sink;
   EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), 2, sink, '.', {}, [](std::string_view) {}),
