@@ -199,7 +199,10 @@ std::string FixedFormExact(double value, char decimalSeparator) {
   return out;
 }
 
-char* WriteFixed(double value, char decimalSeparator, char* out) {
+namespace {
+
+// Values whose hundredths pass 2^30, or lie near a half, or are not finite.
+[[gnu::noinline]] char* WriteFixedWide(double value, char decimalSeparator, char* out) {
   const double a = std::fabs(value);
   if (!(a < FastLimit)) {  // also NaN
     const std::string slow = FixedFormExact(value, decimalSeparator);
@@ -212,6 +215,50 @@ char* WriteFixed(double value, char decimalSeparator, char* out) {
   out = WriteUnsigned(hundredths / 100, out);
   out[0] = decimalSeparator;
   std::memcpy(out + 1, DigitPairs + (hundredths % 100) * 2, 2);
+  return out + 3;
+}
+
+// The whole part of a telemetry value seldom has more than four digits.
+char* WriteSmallUnsigned(std::uint32_t v, char* out) {
+  if (v < 10) {
+    *out = static_cast<char>('0' + v);
+    return out + 1;
+  }
+  if (v < 100) {
+    std::memcpy(out, DigitPairs + v * 2, 2);
+    return out + 2;
+  }
+  if (v < 10000) {
+    const std::uint32_t high = v / 100;
+    const std::uint32_t low = v - high * 100;
+    if (high < 10) {
+      *out++ = static_cast<char>('0' + high);
+    } else {
+      std::memcpy(out, DigitPairs + high * 2, 2);
+      out += 2;
+    }
+    std::memcpy(out, DigitPairs + low * 2, 2);
+    return out + 2;
+  }
+  return WriteUnsigned(v, out);
+}
+
+}  // namespace
+
+char* WriteFixed(double value, char decimalSeparator, char* out) {
+  const double a = std::fabs(value);
+  const double p = a * 100.0;
+  if (!(p < PlainProductLimit)) return WriteFixedWide(value, decimalSeparator, out);
+  const auto whole = static_cast<std::uint32_t>(p);
+  const double d = (p - static_cast<double>(whole)) - 0.5;
+  if (!(std::fabs(d) > HalfMargin)) return WriteFixedWide(value, decimalSeparator, out);
+  const std::uint32_t hundredths = whole + (d > 0.0 ? 1u : 0u);
+  *out = '-';
+  out += value < 0 ? 1 : 0;
+  const std::uint32_t units = hundredths / 100;
+  out = WriteSmallUnsigned(units, out);
+  out[0] = decimalSeparator;
+  std::memcpy(out + 1, DigitPairs + (hundredths - units * 100) * 2, 2);
   return out + 3;
 }
 
