@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
-#include <optional>
 
-#include "export/atomic_file.h"
 #include "cli/segmented_decode.h"
-#include "export/parallel_csv_writer.h"
+#include "export/atomic_file.h"
 #include "export/output_path.h"
+#include "export/parallel_csv_writer.h"
 #include "ingest/log_loader.h"
 #include "model/error.h"
 

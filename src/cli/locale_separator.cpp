@@ -2,15 +2,13 @@
 
 #include <QLocale>
 
+#include "format/decimal_separator.h"
+
 namespace qelta::cli {
 
 // Qt's locale data, so the batch command writes the same separator as the
 // window for the same environment, whether or not the system has generated
 // that locale.
-char LocaleDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
-  return '.';
-}
+char LocaleDecimalSeparator() { return DecimalSeparatorFor(QLocale::system().decimalPoint().toStdString()); }
 
 }  // namespace qelta::cli

@@ -8,8 +8,8 @@
 namespace qelta {
 namespace {
 
-// Beyond this magnitude the fast path's error bounds no longer hold; such
-// values take the exact path (no telemetry channel comes near it).
+// Beyond this magnitude the split product's error bounds no longer hold;
+// such values take the big-decimal path (no telemetry channel comes near it).
 constexpr double FastLimit = 1099511627776.0;  // 2^40
 
 constexpr char DigitPairs[] =
@@ -25,9 +25,9 @@ constexpr double HalfMargin = 1.0 / 1048576.0;  // 2^-20
 // |value| * 100 rounded to a whole number, an exact half away from zero,
 // judged on the exact binary value. For |value| < 2^40.
 //
-// Nearly always the rounded product a*100 decides: its error is far below
-// the distance of its fraction from one half. Only near a half (or for
-// large values) is the exact product needed:
+// WriteFixed decides from the rounded product a*100 where its error is far
+// below the distance of its fraction from one half; near a half, or for
+// large values, this exact product decides:
 //
 // a*100 = (a*25)*4, and 4 is exact. a*25 is formed exactly as the sum of two
 // doubles by splitting a into 26-bit halves (each half times 25 is exact),
@@ -51,16 +51,6 @@ std::uint64_t HundredthsExact(double a) {
   const double f = p - n;
   const double d = (f - 0.5) + e;
   return static_cast<std::uint64_t>(n) + (d >= 0.0 ? 1u : 0u);
-}
-
-std::uint64_t HundredthsRounded(double a) {
-  const double p = a * 100.0;
-  if (p < PlainProductLimit) {
-    const double n = static_cast<double>(static_cast<std::int64_t>(p));
-    const double d = (p - n) - 0.5;
-    if (std::fabs(d) > HalfMargin) return static_cast<std::uint64_t>(n) + (d > 0.0 ? 1u : 0u);
-  }
-  return HundredthsExact(a);
 }
 
 constexpr std::uint64_t PowersOf10[] = {
@@ -211,7 +201,7 @@ namespace {
   }
   *out = '-';
   out += value < 0 ? 1 : 0;
-  const std::uint64_t hundredths = HundredthsRounded(a);
+  const std::uint64_t hundredths = HundredthsExact(a);
   out = WriteUnsigned(hundredths / 100, out);
   out[0] = decimalSeparator;
   std::memcpy(out + 1, DigitPairs + (hundredths % 100) * 2, 2);

@@ -1,5 +1,7 @@
 #include "format/value_forms.h"
 
+#include "format/decimal_separator.h"
+
 #include <gtest/gtest.h>
 
 namespace qelta {
@@ -54,6 +56,14 @@ TEST(ValueForms, DisplayTextFollowsTheChannelsKind) {
   EXPECT_EQ(DisplayText(1.5, DisplayKind::Time, '.'), "2");
   EXPECT_EQ(DisplayText(7, DisplayKind::Integer, '.'), "7");
   EXPECT_EQ(DisplayText(26.1365, DisplayKind::Fixed, ','), "26,14");
+}
+
+TEST(ValueForms, DecimalSeparatorIsOnePrintableAsciiCharacter) {
+  EXPECT_EQ(DecimalSeparatorFor("."), '.');
+  EXPECT_EQ(DecimalSeparatorFor(","), ',');
+  EXPECT_EQ(DecimalSeparatorFor("\xD9\xAB"), '.');  // Arabic decimal separator: not 8-bit text
+  EXPECT_EQ(DecimalSeparatorFor(""), '.');
+  EXPECT_EQ(DecimalSeparatorFor(" "), '.');
 }
 
 }  // namespace
