@@ -39,7 +39,7 @@ std::string RejectionLine(const std::string& log, const RejectedFrame& frame) {
 }
 
 // Large logs are cut into parts of this size and decoded on every core.
-constexpr std::uint64_t SegmentSize = 2 << 20;
+constexpr std::uint64_t SegmentSize = 512 << 10;
 
 // The CSV of the whole log, header first; rejected frames go to report.
 LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, char separator, const RejectionText& rejectionText,

@@ -26,9 +26,11 @@ bool WriteTo(int fd, std::string_view text) {
 int main(int argc, char** argv) {
   // The decoding threads take and give back buffers of a megabyte or more for
   // every part of a log. Kept in the heap, they are reused; mapped and
-  // unmapped each time, they would cost a page fault per page and, in a
-  // process with threads, a pause of every core at each unmapping.
+  // unmapped each time, or trimmed off the heap's top, they would cost a
+  // page fault per page when taken again and, in a process with threads, a
+  // pause of every core at each unmapping.
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   bool reportLost = false;
   const qelta::cli::Console console{
       [&reportLost](std::string_view t) { reportLost = !WriteTo(STDOUT_FILENO, t) || reportLost; },

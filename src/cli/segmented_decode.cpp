@@ -13,25 +13,24 @@ namespace qelta::cli {
 namespace {
 
 struct SegmentResult {
-  std::string csv;
+  std::vector<char> csv;  // storage; the segment's lines are its first csvSize bytes
+  std::size_t csvSize = 0;
   std::string rejections;
   LoadReport report;
 };
 
-// csvBuffer is an earlier segment's text, handed round so that its memory is
-// reused rather than asked of the system (and cleared by it) again.
+// storage is an earlier segment's, handed round so that its memory is reused
+// rather than asked of the system (and cleared by it) again.
 SegmentResult DecodeSegment(const LogFile& log, const LogSegment& segment, char separator,
-                            const RejectionText& rejectionText, std::string csvBuffer) {
+                            const RejectionText& rejectionText, std::vector<char> storage) {
   SegmentResult result;
-  StringSink csv;
-  csv.text = std::move(csvBuffer);
-  csv.text.clear();
   // A CSV line per beacon is about 1.5 times its frame; room for more than
-  // that spares copying the text as it grows.
-  csv.text.reserve(static_cast<std::size_t>(segment.end - segment.begin) * 2);
-  CsvWriter writer(csv, separator);
+  // that spares growing the text.
+  const auto room = static_cast<std::size_t>(segment.end - segment.begin) * 2;
+  if (storage.size() < room) storage.resize(room);
+  CsvText csv(std::move(storage), separator);
   LoadHooks hooks;
-  hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
+  hooks.onBeacon = [&csv](const TelemetryRecord& record) { csv.WriteRecord(record); };
   if (rejectionText) {
     hooks.onRejected = [&](RejectedFrame frame) {
       frame.offset += segment.begin;
@@ -40,8 +39,8 @@ SegmentResult DecodeSegment(const LogFile& log, const LogSegment& segment, char 
   }
   FileRangeSource source(log, segment.begin, segment.end);
   result.report = LoadLog(source, hooks);
-  writer.Flush();
-  result.csv = std::move(csv.text);
+  result.csvSize = csv.Text().size();
+  result.csv = csv.ReleaseStorage();
   return result;
 }
 
@@ -73,15 +72,15 @@ class OrderedResults {
     if (!m_error) m_error = error;
     m_changed.notify_all();
   }
-  // A buffer of a segment already written, or an empty one.
-  std::string TakeSpare() {
+  // Storage of a segment already written, or none.
+  std::vector<char> TakeSpare() {
     std::lock_guard lock(m_mutex);
     if (m_spare.empty()) return {};
-    std::string spare = std::move(m_spare.back());
+    std::vector<char> spare = std::move(m_spare.back());
     m_spare.pop_back();
     return spare;
   }
-  void GiveBack(std::string buffer) {
+  void GiveBack(std::vector<char> buffer) {
     std::lock_guard lock(m_mutex);
     m_spare.push_back(std::move(buffer));
   }
@@ -101,7 +100,7 @@ class OrderedResults {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::map<std::size_t, SegmentResult> m_done;
-  std::vector<std::string> m_spare;
+  std::vector<std::vector<char>> m_spare;
   std::size_t m_taken = 0;
   std::exception_ptr m_error;
 };
@@ -131,7 +130,7 @@ LoadReport DecodeSegments(const LogFile& log, const std::vector<LogSegment>& seg
   try {
     for (std::size_t i = 0; i < segments.size(); ++i) {
       SegmentResult result = results.TakeNext();
-      sink.Write(result.csv);
+      sink.Write({result.csv.data(), result.csvSize});
       if (!result.rejections.empty()) report(result.rejections);
       Add(total, result.report);
       results.GiveBack(std::move(result.csv));

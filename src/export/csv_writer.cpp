@@ -1,5 +1,6 @@
 #include "export/csv_writer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -15,6 +16,14 @@ constexpr std::size_t BufferSize = 1 << 18;
 constexpr std::string_view LineEnd = "\r\n";
 // A record line's upper bound: every field at its longest.
 constexpr std::size_t MaxRecordLength = ChannelCount * (MaxFixedLength + 1) + 2;
+
+// Writes one record line at out, which has room for MaxRecordLength.
+char* WriteRecordLine(const TelemetryRecord& record, char decimalSeparator, char* out) {
+  out = WriteFixedFields(record.Value, decimalSeparator, ';', out);
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
 
 }  // namespace
 
@@ -39,13 +48,7 @@ void CsvWriter::WriteHeader() {
 
 void CsvWriter::WriteRecord(const TelemetryRecord& record) {
   Reserve(MaxRecordLength);
-  char* out = m_buffer.data() + m_used;
-  for (const double value : record.Value) {
-    out = WriteFixed(value, m_separator, out);
-    *out++ = ';';
-  }
-  *out++ = '\r';
-  *out++ = '\n';
+  const char* out = WriteRecordLine(record, m_separator, m_buffer.data() + m_used);
   m_used = static_cast<std::size_t>(out - m_buffer.data());
   if (m_used >= BufferSize) Flush();
 }
@@ -55,6 +58,17 @@ void CsvWriter::Flush() {
   const std::size_t used = m_used;
   m_used = 0;
   m_sink.Write({m_buffer.data(), used});
+}
+
+CsvText::CsvText(std::vector<char> storage, char decimalSeparator)
+    : m_storage(std::move(storage)), m_separator(decimalSeparator) {}
+
+void CsvText::WriteRecord(const TelemetryRecord& record) {
+  if (m_storage.size() - m_used < MaxRecordLength) {
+    m_storage.resize(std::max(2 * m_storage.size(), m_used + MaxRecordLength));
+  }
+  const char* out = WriteRecordLine(record, m_separator, m_storage.data() + m_used);
+  m_used = static_cast<std::size_t>(out - m_storage.data());
 }
 
 namespace {

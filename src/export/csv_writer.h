@@ -6,6 +6,7 @@
 // the last one included; nothing is quoted.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,25 @@ class CsvWriter {
   char m_separator;
   std::vector<char> m_buffer;
   std::size_t m_used = 0;
+};
+
+// Record lines collected in memory, written straight into storage the caller
+// hands round, so a block of lines reaches its sink without another copy and
+// reused storage is not cleared again (decoding a log in parts).
+class CsvText {
+ public:
+  // storage: memory to reuse; its contents are ignored.
+  CsvText(std::vector<char> storage, char decimalSeparator);
+
+  void WriteRecord(const TelemetryRecord& record);
+  std::span<const char> Text() const { return {m_storage.data(), m_used}; }
+  // The storage, for the next CsvText, once Text() has been used.
+  std::vector<char> ReleaseStorage() { m_used = 0; return std::move(m_storage); }
+
+ private:
+  std::vector<char> m_storage;
+  std::size_t m_used = 0;
+  char m_separator;
 };
 
 // The whole CSV of a list of records, written to path so that it appears

@@ -252,6 +252,14 @@ char* WriteFixed(double value, char decimalSeparator, char* out) {
   return out + 3;
 }
 
+char* WriteFixedFields(std::span<const double> values, char decimalSeparator, char fieldEnd, char* out) {
+  for (const double value : values) {
+    out = WriteFixed(value, decimalSeparator, out);
+    *out++ = fieldEnd;
+  }
+  return out;
+}
+
 std::string FixedForm(double value, char decimalSeparator) {
   char buffer[MaxFixedLength];
   return std::string(buffer, WriteFixed(value, decimalSeparator, buffer));

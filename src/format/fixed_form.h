@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace qelta {
@@ -18,6 +19,10 @@ inline constexpr std::size_t MaxFixedLength = 320;
 // Writes the fixed form of value at out and returns the end. out must have
 // room for MaxFixedLength characters. Fast: the hot path of the CSV export.
 char* WriteFixed(double value, char decimalSeparator, char* out);
+
+// Writes each value in the fixed form followed by fieldEnd and returns the
+// end; out must have room for MaxFixedLength + 1 characters per value.
+char* WriteFixedFields(std::span<const double> values, char decimalSeparator, char fieldEnd, char* out);
 
 std::string FixedForm(double value, char decimalSeparator);
 

@@ -89,5 +89,27 @@ TEST(FixedForm, WriteFixedReturnsTheEndOfTheText) {
   EXPECT_EQ(*end, 'x');
 }
 
+// Whole parts of every length, across the branches of the digit writer and
+// the rounding carries into an extra digit.
+TEST(FixedForm, EveryLengthOfWholePart) {
+  for (int digits = 1; digits <= 13; ++digits) {
+    const double top = std::pow(10.0, digits);
+    for (double v : {top / 10, top - 1, top - 0.01, top - 0.005, top - 0.004, top / 3, (top - 1) / 10 + 0.5}) {
+      EXPECT_EQ(FixedForm(v, '.'), FixedFormExact(v, '.')) << ExactDecimal(v);
+      EXPECT_EQ(FixedForm(-v, '.'), FixedFormExact(-v, '.')) << ExactDecimal(v);
+    }
+  }
+  EXPECT_EQ(FixedForm(999999.996, '.'), "1000000.00");
+  EXPECT_EQ(FixedForm(100000000.0, '.'), "100000000.00");
+}
+
+// The CSV writes a record's values in one call, each followed by ';'.
+TEST(FixedForm, FieldsAreEachFollowedByTheFieldEnd) {
+  const double values[] = {0.0, -0.001, 26.1365, 2147483647.5, 0.625};
+  char buffer[5 * (MaxFixedLength + 1)];
+  char* end = WriteFixedFields(values, ',', ';', buffer);
+  EXPECT_EQ(std::string(buffer, end), "0,00;-0,00;26,14;2147483647,50;0,63;");
+}
+
 }  // namespace
 }  // namespace qelta
