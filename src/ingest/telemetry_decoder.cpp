@@ -16,6 +16,9 @@ class InfoBytes {
   double b(int p) const { return m_frame[static_cast<std::size_t>(p - 1)]; }
   // x(p): a 16-bit count, most significant byte first.
   double x(int p) const { return 256.0 * b(p) + b(p + 1); }
+  std::uint32_t count(int p) const {
+    return 256u * m_frame[static_cast<std::size_t>(p - 1)] + m_frame[static_cast<std::size_t>(p)];
+  }
   // v(p): the count as volts at the converter input, 4096 steps over 5 V.
   double v(int p) const { return (5.0 * x(p)) / 4096.0; }
 
@@ -25,12 +28,39 @@ class InfoBytes {
 
 double Quadratic(double a2, double a1, double a0, double v) { return a2 * std::pow(v, 2) + a1 * v + a0; }
 
-double GyroTemperature(double v) {
-  return 10.292 * std::pow(v, 6) - 173.25 * std::pow(v, 5) + 1194.3 * std::pow(v, 4) - 4312.6 * std::pow(v, 3) +
-         8600.5 * std::pow(v, 2) - 9020.1 * v + 3962.8;
+double GyroTemperature(std::uint32_t count) {
+  const double v = (5.0 * count) / 4096.0;
+  return 10.292 * CountPower(count, 6) - 173.25 * CountPower(count, 5) + 1194.3 * CountPower(count, 4) -
+         4312.6 * CountPower(count, 3) + 8600.5 * std::pow(v, 2) - 9020.1 * v + 3962.8;
 }
 
 }  // namespace
+
+// v = 5x/4096 is exact, so v^k = (5x)^k / 2^(12k), whose numerator 128 bits
+// hold (5x < 2^19, k <= 6). Rounded once to a double, that is v^k correctly
+// rounded, which is what std::pow returns (it is within 0.52 units of the
+// last place) unless the exact power lies within 0.02 of those units from a
+// rounding midpoint; there std::pow itself is asked, so the result is always
+// std::pow's, at a fraction of its cost.
+double CountPower(std::uint32_t count, int k) {
+  using U128 = unsigned __int128;
+  const std::uint64_t base = 5u * static_cast<std::uint64_t>(count);
+  U128 n = 1;
+  for (int i = 0; i < k; ++i) n *= base;
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  const auto low = static_cast<std::uint64_t>(n);
+  const int bits = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low | 1);
+  if (bits > 53) {
+    const int dropped = bits - 53;
+    const U128 unit = U128{1} << dropped;  // one unit of the last place kept
+    const U128 rest = n & (unit - 1);
+    const U128 half = unit >> 1;
+    const U128 fromMidpoint = rest > half ? rest - half : half - rest;
+    if ((fromMidpoint << 5) < unit) return std::pow((5.0 * count) / 4096.0, k);  // within 1/32 unit
+  }
+  constexpr double Scale[] = {1.0, 0x1p-12, 0x1p-24, 0x1p-36, 0x1p-48, 0x1p-60, 0x1p-72};  // 2^(-12k), exact
+  return static_cast<double>(n) * Scale[k];
+}
 
 double CurrentFromCounts(double x) { return (5.0 * x / 4096.0) * 90.90909; }
 
@@ -66,7 +96,7 @@ void DecodeTelemetry(std::span<const std::uint8_t> frame, TelemetryRecord& recor
   val[30] = in.v(76) - 2.5;
   val[31] = Quadratic(0.15797, -39.553, 129.59, in.v(78));
   val[32] = Quadratic(0.18923, -39.27, 128.33, in.v(80));
-  val[33] = GyroTemperature(in.v(82));
+  val[33] = GyroTemperature(in.count(82));
   val[34] = Quadratic(-0.19176, -37.747, 125.06, in.v(84));
   val[35] = Quadratic(-0.81874, -34.744, 122.46, in.v(86));
   val[36] = Quadratic(-0.084633, -37.991, 124.25, in.v(88));

@@ -10,6 +10,10 @@ namespace qelta {
 // Solar-cell current in milliamps from a 12-bit converter count.
 double CurrentFromCounts(double x);
 
+// v^k for the converter voltage v = 5 * count / 4096 of a 16-bit count and
+// k up to 6: the same double as std::pow(v, k), found from the exact power.
+double CountPower(std::uint32_t count, int k);
+
 // Fills all 39 values of record from a beacon's frame bytes (positions 1 to
 // at least 93; the information field is positions 18 to 93).
 void DecodeTelemetry(std::span<const std::uint8_t> frame, TelemetryRecord& record);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "format/fixed_form.h"
 #include "frame_builder.h"
 
@@ -66,6 +68,15 @@ TEST(TelemetryDecoder, GyroTemperatureUsesPowersAsWritten) {
   InfoField info{};
   framegen::PutCount(info, 64, 33894);
   EXPECT_EQ(FixedForm(Decode(info).Value[33], '.'), "33832393931.18");
+}
+
+// The gyro temperature's powers come from exact integer powers; they must
+// be std::pow's to the last bit for every count the converter can give.
+TEST(TelemetryDecoder, CountPowerIsStdPowForEveryCount) {
+  for (std::uint32_t count = 0; count <= 0xFFFF; ++count) {
+    const double v = (5.0 * count) / 4096.0;
+    for (int k = 2; k <= 6; ++k) ASSERT_EQ(CountPower(count, k), std::pow(v, k)) << count << "^" << k;
+  }
 }
 
 TEST(TelemetryDecoder, LargestTimeCounter) {
