@@ -17,6 +17,28 @@ constexpr char DigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The text of every whole number below 10^4 without leading zeros: its
+// characters in the low four bytes, its length in the fifth. One load and
+// one store write it, where testing for the number of digits would branch.
+struct SmallWholeTable {
+  std::uint64_t entries[10000];
+};
+constexpr SmallWholeTable MakeSmallWholeTable() {
+  SmallWholeTable table{};
+  for (std::uint32_t v = 0; v < 10000; ++v) {
+    const std::uint32_t length = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
+    std::uint64_t entry = std::uint64_t{length} << 32;
+    std::uint32_t rest = v;
+    for (std::uint32_t i = length; i-- > 0;) {
+      entry |= std::uint64_t{'0' + rest % 10} << (8 * i);
+      rest /= 10;
+    }
+    table.entries[v] = entry;
+  }
+  return table;
+}
+constexpr SmallWholeTable SmallWhole = MakeSmallWholeTable();
+
 // Below this product the rounded a*100 is within 2^-23 of the exact one.
 constexpr double PlainProductLimit = 1073741824.0;  // 2^30
 // Fractions this far from one half are judged safely on the rounded product.
@@ -191,25 +213,8 @@ std::string FixedFormExact(double value, char decimalSeparator) {
 
 namespace {
 
-// Values whose hundredths pass 2^30, or lie near a half, or are not finite.
-[[gnu::noinline]] char* WriteFixedWide(double value, char decimalSeparator, char* out) {
-  const double a = std::fabs(value);
-  if (!(a < FastLimit)) {  // also NaN
-    const std::string slow = FixedFormExact(value, decimalSeparator);
-    std::memcpy(out, slow.data(), slow.size());
-    return out + slow.size();
-  }
-  *out = '-';
-  out += value < 0 ? 1 : 0;
-  const std::uint64_t hundredths = HundredthsExact(a);
-  out = WriteUnsigned(hundredths / 100, out);
-  out[0] = decimalSeparator;
-  std::memcpy(out + 1, DigitPairs + (hundredths % 100) * 2, 2);
-  return out + 3;
-}
-
-// The whole part of a telemetry value seldom has more than four digits.
-char* WriteSmallUnsigned(std::uint32_t v, char* out) {
+// A whole number below 10^4 without leading zeros.
+[[gnu::always_inline]] inline char* WriteUpTo4(std::uint32_t v, char* out) {
   if (v < 10) {
     *out = static_cast<char>('0' + v);
     return out + 1;
@@ -218,19 +223,71 @@ char* WriteSmallUnsigned(std::uint32_t v, char* out) {
     std::memcpy(out, DigitPairs + v * 2, 2);
     return out + 2;
   }
-  if (v < 10000) {
-    const std::uint32_t high = v / 100;
-    const std::uint32_t low = v - high * 100;
-    if (high < 10) {
-      *out++ = static_cast<char>('0' + high);
-    } else {
-      std::memcpy(out, DigitPairs + high * 2, 2);
-      out += 2;
-    }
-    std::memcpy(out, DigitPairs + low * 2, 2);
-    return out + 2;
+  const std::uint32_t high = v / 100;
+  if (high < 10) {
+    *out++ = static_cast<char>('0' + high);
+  } else {
+    std::memcpy(out, DigitPairs + high * 2, 2);
+    out += 2;
+  }
+  std::memcpy(out, DigitPairs + (v - high * 100) * 2, 2);
+  return out + 2;
+}
+
+// Exactly four digits of v < 10^4, leading zeros kept.
+[[gnu::always_inline]] inline char* Write4(std::uint32_t v, char* out) {
+  const std::uint32_t high = v / 100;
+  std::memcpy(out, DigitPairs + high * 2, 2);
+  std::memcpy(out + 2, DigitPairs + (v - high * 100) * 2, 2);
+  return out + 4;
+}
+
+// A whole part of five digits or more: raw counts and the time counter.
+[[gnu::noinline]] char* WriteLarge(std::uint64_t v, char* out) {
+  if (v < 100000000) {
+    const auto high = static_cast<std::uint32_t>(v / 10000);
+    out = WriteUpTo4(high, out);
+    return Write4(static_cast<std::uint32_t>(v) - high * 10000, out);
+  }
+  if (v < 1000000000000) {
+    const auto high = static_cast<std::uint32_t>(v / 100000000);
+    const auto rest = static_cast<std::uint32_t>(v - std::uint64_t{high} * 100000000);
+    const std::uint32_t middle = rest / 10000;
+    out = WriteUpTo4(high, out);
+    out = Write4(middle, out);
+    return Write4(rest - middle * 10000, out);
   }
   return WriteUnsigned(v, out);
+}
+
+// The whole part, the separator and the two decimals of a count of
+// hundredths.
+char* WriteHundredths(std::uint64_t hundredths, char decimalSeparator, char* out) {
+  const std::uint64_t whole = hundredths / 100;
+  out = whole < 10000 ? WriteUpTo4(static_cast<std::uint32_t>(whole), out) : WriteLarge(whole, out);
+  out[0] = decimalSeparator;
+  std::memcpy(out + 1, DigitPairs + (hundredths - whole * 100) * 2, 2);
+  return out + 3;
+}
+
+// Values whose hundredths pass 2^30, or lie near a half, or are not finite.
+[[gnu::noinline]] char* WriteFixedWide(double value, char decimalSeparator, char* out) {
+  const double a = std::fabs(value);
+  const double twice = a * 2.0;  // exact
+  std::uint64_t hundredths = 0;
+  if (twice < 9007199254740992.0 && twice == std::trunc(twice)) {
+    // Whole numbers and halves (raw counts, the time counter) need no rounding.
+    hundredths = static_cast<std::uint64_t>(twice) * 50;
+  } else if (a < FastLimit) {
+    hundredths = HundredthsExact(a);
+  } else {  // also NaN
+    const std::string slow = FixedFormExact(value, decimalSeparator);
+    std::memcpy(out, slow.data(), slow.size());
+    return out + slow.size();
+  }
+  *out = '-';
+  out += value < 0 ? 1 : 0;
+  return WriteHundredths(hundredths, decimalSeparator, out);
 }
 
 }  // namespace
@@ -246,7 +303,13 @@ char* WriteFixed(double value, char decimalSeparator, char* out) {
   *out = '-';
   out += value < 0 ? 1 : 0;
   const std::uint32_t units = hundredths / 100;
-  out = WriteSmallUnsigned(units, out);
+  if (units < 10000) {
+    const std::uint64_t entry = SmallWhole.entries[units];
+    std::memcpy(out, &entry, 4);  // the separator and decimals overwrite any spare bytes
+    out += entry >> 32;
+  } else {
+    out = WriteLarge(units, out);
+  }
   out[0] = decimalSeparator;
   std::memcpy(out + 1, DigitPairs + (hundredths - units * 100) * 2, 2);
   return out + 3;
