@@ -1,6 +1,7 @@
 #include "ingest/kiss_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qelta {
@@ -80,8 +81,56 @@ void KissReader::Unescape(std::uint8_t byte) {
   }
 }
 
-// Assembles the bytes after an opening FEND up to the closing one. Runs
-// without FESC are copied whole; the pending escape never outlives a frame.
+namespace {
+
+// Sixteen bytes as one vector (GCC's vector extension: one compare per
+// lane on any target, SSE2 on x86-64).
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+
+// Where the first FEND or FESC lies in the word, or 16 if none does.
+int FirstSpecial(Lanes word) {
+  const Lanes special = (word == Fend) | (word == Fesc);  // 0xFF in each such lane
+  std::uint64_t halves[2];
+  std::memcpy(halves, &special, 16);
+  if ((halves[0] | halves[1]) == 0) return 16;
+  return halves[0] ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
+}
+
+}  // namespace
+
+// Stores the plain bytes from m_pos up to the first FEND or FESC in the
+// chunk (or its end) and stops there. Sixteen bytes are scanned and stored
+// at a time while the frame buffer has room for them all; the rest goes
+// through Store, which drops what does not fit.
+void KissReader::CopyPlain() {
+  // Locals, as stores through the byte buffer could alias the members.
+  const std::uint8_t* p = m_pos;
+  const std::uint8_t* const end = m_end;
+  std::uint8_t* const frame = m_frame.bytes.data();
+  int dataLen = m_dataLen;
+  while (end - p >= 16 && dataLen <= MaxData - 16) {
+    Lanes word;
+    std::memcpy(&word, p, 16);
+    std::memcpy(frame + dataLen, &word, 16);
+    const int plain = FirstSpecial(word);
+    if (plain < 16) {
+      m_pos = p + plain;
+      m_dataLen = dataLen + plain;
+      return;
+    }
+    p += 16;
+    dataLen += 16;
+  }
+  m_dataLen = dataLen;
+  const std::uint8_t* stop = Find(p, end, Fend);
+  if (!stop) stop = end;
+  if (const std::uint8_t* fesc = Find(p, stop, Fesc)) stop = fesc;
+  Store(p, static_cast<int>(stop - p));
+  m_pos = stop;
+}
+
+// Assembles the bytes after an opening FEND up to the closing one. The
+// pending escape never outlives a frame.
 FrameOutcome KissReader::Assemble() {
   m_dataLen = 0;
   m_fault = FrameFault::None;
@@ -92,29 +141,27 @@ FrameOutcome KissReader::Assemble() {
       m_opened = false;
       return anyByte ? FrameOutcome::CutShort : FrameOutcome::EndOfInput;
     }
-    const std::uint8_t* fend = Find(m_pos, m_end, Fend);
-    const std::uint8_t* stop = fend ? fend : m_end;
-    anyByte = anyByte || m_pos < stop;
-    while (m_pos < stop) {
-      const std::uint8_t* fesc = m_escPending ? m_pos : Find(m_pos, stop, Fesc);
-      const std::uint8_t* plainEnd = fesc ? fesc : stop;
-      Store(m_pos, static_cast<int>(plainEnd - m_pos));
-      m_pos = plainEnd;
-      if (m_pos == stop) break;
-      const std::uint8_t byte = *m_pos++;
-      if (m_escPending) {
-        Unescape(byte);
-      } else {
-        m_escPending = true;  // byte is FESC
-      }
+    if (!m_escPending) {
+      const std::uint8_t* const from = m_pos;
+      CopyPlain();
+      anyByte = anyByte || m_pos != from;
+      if (m_pos == m_end) continue;
     }
-    if (fend) {
+    const std::uint8_t byte = *m_pos;
+    if (byte == Fend) {
       if (m_escPending) Fail(FrameFault::DamagedEscape);
       m_frame.bytes[static_cast<std::size_t>(m_dataLen)] = Fend;
       m_frameLen = m_dataLen + 1;
-      m_nextOffset = m_chunkOffset + static_cast<std::uint64_t>(fend - m_chunk.get());
-      m_pos = fend + 1;
+      m_nextOffset = m_chunkOffset + static_cast<std::uint64_t>(m_pos - m_chunk.get());
+      ++m_pos;
       return FrameOutcome::Complete;
+    }
+    ++m_pos;
+    anyByte = true;
+    if (m_escPending) {
+      Unescape(byte);
+    } else {
+      m_escPending = true;  // byte is FESC
     }
   }
 }

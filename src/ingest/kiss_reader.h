@@ -71,6 +71,7 @@ class KissReader {
   bool Refill();
   bool SkipToFend();
   FrameOutcome Assemble();
+  void CopyPlain();
   void Store(const std::uint8_t* bytes, int count);
   void Unescape(std::uint8_t byte);
   void Fail(FrameFault fault);

@@ -96,6 +96,40 @@ TEST(KissReader, LongestFrameFitsAndOneMoreByteIsTooLong) {
   }
 }
 
+// The reader scans sixteen bytes at a time; an escape or a damaged escape
+// at any place in such a word, in frames of every short length and next to
+// the end of the frame buffer, must come out as byte-by-byte reading gives.
+TEST(KissReader, EscapesAtEveryPlaceInAWord) {
+  struct Special {
+    Bytes wire;
+    const char* data;  // what it decodes to, as hex
+    const char* fault;
+  };
+  const Special specials[] = {{{0xDB, 0xDC}, "C0", ""}, {{0xDB, 0xDD}, "DB", ""}, {{0xDB, 0x41}, "41", " damaged"}};
+  for (const std::size_t length : {1u, 15u, 16u, 17u, 31u, 33u, 48u, 495u, 503u, 509u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      if (length > 48 && at + 20 < length) continue;  // long frames: only the last words
+      for (const auto& special : specials) {
+        Bytes wire = {0xC0};
+        std::string expected;
+        for (std::size_t i = 0; i < length; ++i) {
+          if (i == at) {
+            framegen::Append(wire, special.wire);
+            expected += special.data;
+          } else {
+            wire.push_back(0x55);
+            expected += "55";
+          }
+        }
+        wire.push_back(0xC0);
+        framegen::Append(wire, {0x01, 0xC0});
+        const std::vector<std::string> frames = {expected + special.fault, "01"};
+        ASSERT_EQ(Frames(wire), frames) << "length " << length << ", special at " << at;
+      }
+    }
+  }
+}
+
 // Reads through a source that hands out one byte at a time, so every frame
 // and every escape straddles a chunk boundary.
 class TrickleSource final : public ByteSource {
