@@ -14,13 +14,17 @@ class InfoBytes {
   explicit InfoBytes(std::span<const std::uint8_t> frame) : m_frame(frame) {}
   // b(p): the byte at frame position p (1-based).
   double b(int p) const { return m_frame[static_cast<std::size_t>(p - 1)]; }
-  // x(p): a 16-bit count, most significant byte first.
-  double x(int p) const { return 256.0 * b(p) + b(p + 1); }
+  // A 16-bit count, most significant byte first.
   std::uint32_t count(int p) const {
     return 256u * m_frame[static_cast<std::size_t>(p - 1)] + m_frame[static_cast<std::size_t>(p)];
   }
+  // x(p): the count as a double; 256 * b(p) + b(p + 1) is exact, so
+  // converting the whole number once gives the same value.
+  double x(int p) const { return static_cast<double>(count(p)); }
   // v(p): the count as volts at the converter input, 4096 steps over 5 V.
-  double v(int p) const { return (5.0 * x(p)) / 4096.0; }
+  // 5 * x is exact and dividing by 4096 only moves the exponent, so the
+  // integer product scaled by 2^-12 is the same double.
+  double v(int p) const { return static_cast<double>(5u * count(p)) * 0x1p-12; }
 
  private:
   std::span<const std::uint8_t> m_frame;
@@ -29,7 +33,7 @@ class InfoBytes {
 double Quadratic(double a2, double a1, double a0, double v) { return a2 * std::pow(v, 2) + a1 * v + a0; }
 
 double GyroTemperature(std::uint32_t count) {
-  const double v = (5.0 * count) / 4096.0;
+  const double v = static_cast<double>(5u * count) * 0x1p-12;
   return 10.292 * CountPower(count, 6) - 173.25 * CountPower(count, 5) + 1194.3 * CountPower(count, 4) -
          4312.6 * CountPower(count, 3) + 8600.5 * std::pow(v, 2) - 9020.1 * v + 3962.8;
 }
