@@ -1,14 +1,57 @@
 #include "cli/locale_separator.h"
 
-#include <QLocale>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "format/decimal_separator.h"
 
 namespace qelta::cli {
+namespace {
 
-// Qt's locale data, so the batch command writes the same separator as the
-// window for the same environment, whether or not the system has generated
-// that locale.
-char LocaleDecimalSeparator() { return DecimalSeparatorFor(QLocale::system().decimalPoint().toStdString()); }
+constexpr const char* ModuleName = "libqelta-locale.so";
+
+// The C locale, whatever its character set ("C.UTF-8"), writes ".".
+bool IsCLocale(const std::string& name) {
+  return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
+}
+
+// The module lies beside the program itself; no search path is consulted.
+std::string ModulePath() {
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return ModuleName;
+  const std::string path(exe, static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + ModuleName;
+}
+
+}  // namespace
+
+std::string NumericLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return value;
+  }
+  return "";
+}
+
+char LocaleDecimalSeparator(const std::function<void(std::string_view)>& warn) {
+  const std::string locale = NumericLocaleName();
+  if (IsCLocale(locale)) return '.';
+  const std::string path = ModulePath();
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept loaded: Qt does not unload cleanly
+  using DecimalPoint = int (*)(char*, int);
+  const auto decimalPoint = module ? reinterpret_cast<DecimalPoint>(::dlsym(module, "QeltaLocaleDecimalPoint")) : nullptr;
+  if (!decimalPoint) {
+    const char* reason = ::dlerror();
+    warn("qelta-decode: cannot load the locale data for '" + locale + "' (" + (reason ? reason : path) +
+         "); writing '.' as the decimal separator\n");
+    return '.';
+  }
+  char text[16];
+  const int length = decimalPoint(text, sizeof text);
+  return DecimalSeparatorFor(length < 0 ? std::string() : std::string(text, static_cast<std::size_t>(length)));
+}
 
 }  // namespace qelta::cli

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 namespace qelta::cli {
 
-// The decimal separator of the user's locale (LC_ALL, then LC_NUMERIC,
-// then LANG), as the window takes it.
-char LocaleDecimalSeparator();
+// The locale that decides how numbers are written: the first of LC_ALL,
+// LC_NUMERIC and LANG that is set and not empty ("" when none is).
+std::string NumericLocaleName();
+
+// The decimal separator of the user's locale, as the window takes it from
+// Qt. The C and POSIX locales (and none at all) write "."; any other is
+// looked up through Qt, loaded only then from the module beside the
+// program. If that cannot be loaded, warn is told why and "." is used.
+char LocaleDecimalSeparator(const std::function<void(std::string_view)>& warn);
 
 }  // namespace qelta::cli

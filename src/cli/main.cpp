@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
       [&reportLost](std::string_view t) { reportLost = !WriteTo(STDOUT_FILENO, t) || reportLost; },
       [](std::string_view t) { WriteTo(STDERR_FILENO, t); }, STDOUT_FILENO};
   const std::vector<std::string> args(argv + 1, argv + argc);
-  int status = qelta::cli::RunCommand(qelta::cli::ParseCommandLine(args), qelta::cli::LocaleDecimalSeparator(), console);
+  const char separator = qelta::cli::LocaleDecimalSeparator(console.err);
+  int status = qelta::cli::RunCommand(qelta::cli::ParseCommandLine(args), separator, console);
   if (reportLost && status == 0) {
     WriteTo(STDERR_FILENO, "qelta-decode: cannot write the report to standard output\n");
     status = 1;

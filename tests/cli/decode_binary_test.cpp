@@ -2,7 +2,10 @@
 // separator, and its exit status and streams are what scripts see.
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,11 @@ TEST(DecodeBinary, DecimalSeparatorFollowsTheLocaleVariables) {
       {{"LANG=en_US.UTF-8", "LC_NUMERIC=fr_FR.UTF-8"}, "26,14;"},
       {{"LANG=de_DE.UTF-8", "LC_NUMERIC=de_DE.UTF-8", "LC_ALL=C"}, "26.14;"},
       {{"LC_ALL=de_DE"}, "26,14;"},
+      {{"LC_ALL=", "LANG=de_DE.UTF-8"}, "26,14;"},  // empty counts as unset
+      {{"LANG=de_CH.UTF-8"}, "26.14;"},             // looked up, not assumed from the language
+      {{"LANG=en_ZA.UTF-8"}, "26,14;"},
+      {{"LC_ALL=POSIX", "LANG=de_DE.UTF-8"}, "26.14;"},
+      {{"LANG=C.UTF-8"}, "26.14;"},
   };
   for (const auto& c : cases) {
     const Process p = RunDecode({"-o", "-", DataDir + "/small_pass.kss"}, {c.env});
@@ -39,6 +47,30 @@ TEST(DecodeBinary, DecimalSeparatorFollowsTheLocaleVariables) {
     // No grouping: 43981 stays one number.
     EXPECT_NE(line.find(std::string("43981") + c.field[2]), std::string::npos);
   }
+}
+
+// A copy of the program without the locale module beside it still decodes,
+// with "." and a warning; under the C locale it never needs the module.
+TEST(DecodeBinary, WithoutItsLocaleModule) {
+  TempDir dir;
+  const std::string program = dir.Path() / "qelta-decode";
+  {
+    std::ifstream in(QELTA_DECODE_BINARY, std::ios::binary);
+    std::ofstream out(program, std::ios::binary);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  const std::string log = DataDir + "/small_pass.kss";
+
+  const Process p = RunDecode({"-o", "-", log}, {{"LANG=de_DE.UTF-8"}}, program);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_NE(p.out.find("26.14;"), std::string::npos);
+  EXPECT_EQ(p.err.rfind("qelta-decode: cannot load the locale data for 'de_DE.UTF-8' (", 0), 0u) << p.err;
+  EXPECT_NE(p.err.find("); writing '.' as the decimal separator\n"), std::string::npos) << p.err;
+
+  const Process c = RunDecode({"-o", "-", log}, {{"LANG=C.UTF-8"}}, program);
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.err.find("locale"), std::string::npos) << c.err;
 }
 
 TEST(DecodeBinary, ExitStatusAndStreams) {

@@ -11,7 +11,7 @@
 namespace qelta::testing {
 namespace {
 
-[[noreturn]] void ExecDecode(const std::vector<std::string>& args, const ProcessOptions& options,
+[[noreturn]] void ExecDecode(const std::string& binary, const std::vector<std::string>& args, const ProcessOptions& options,
                              const std::string& outPath, const std::string& errPath) {
   ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
   if (options.stdoutMode == Stdout::Closed) {
@@ -24,7 +24,7 @@ namespace {
       (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 || ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0)) {
     ::_exit(CannotDropRootAccess);
   }
-  std::vector<char*> argv{const_cast<char*>(QELTA_DECODE_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -36,11 +36,12 @@ namespace {
 
 }  // namespace
 
-Process RunDecode(const std::vector<std::string>& args, const ProcessOptions& options) {
+Process RunDecode(const std::vector<std::string>& args, const ProcessOptions& options, const std::string& program) {
+  const std::string binary = program.empty() ? QELTA_DECODE_BINARY : program;
   TempDir streams;
   const std::string outPath = streams.File("out"), errPath = streams.File("err");
   const pid_t pid = ::fork();
-  if (pid == 0) ExecDecode(args, options, outPath, errPath);
+  if (pid == 0) ExecDecode(binary, args, options, outPath, errPath);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(outPath), ReadFile(errPath)};

@@ -23,6 +23,8 @@ struct ProcessOptions {
 // The child could not give up root's right to ignore file permissions.
 inline constexpr int CannotDropRootAccess = 125;
 
-Process RunDecode(const std::vector<std::string>& args, const ProcessOptions& options = {});
+// program: another copy of qelta-decode to run, if not empty.
+Process RunDecode(const std::vector<std::string>& args, const ProcessOptions& options = {},
+                  const std::string& program = "");
 
 }  // namespace qelta::testing
