@@ -13,7 +13,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QELTA_BUILD:-$ROOT/build}"
 DECODE="$BUILD/qelta-decode"
 GENLOG="$BUILD/qelta-genlog"
-RUNS=3
+RUNS=${RUNS:-3}
 TARGET_RATE=1000000   # beacons per second, end to end
 TARGET_RATIO=3        # at most this many times the I/O floor
 
