@@ -50,28 +50,53 @@ void Add(LoadReport& total, const LoadReport& part) {
   for (std::size_t v = 0; v < total.byVerdict.size(); ++v) total.byVerdict[v] += part.byVerdict[v];
 }
 
-// Segments finished by the workers, handed to the writer in log order.
-class OrderedResults {
+// Finished segments, written in log order by whichever worker hands in the
+// one next in turn: it writes that one and every finished one after it,
+// while the other workers go on decoding. No thread only waits to write.
+class OrderedWriter {
  public:
-  explicit OrderedResults(std::size_t ahead) : m_ahead(ahead) {}
+  OrderedWriter(OutputSink& sink, const std::function<void(std::string_view)>& report, std::size_t ahead)
+      : m_sink(sink), m_report(report), m_ahead(ahead) {}
 
-  // Blocks a worker while it is too far ahead of the writer; false once the
-  // whole decode is being given up.
+  // Blocks a worker while it is too far ahead of the writing; false once
+  // the whole decode is being given up.
   bool WaitForTurn(std::size_t index) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return index < m_taken + m_ahead || m_error; });
+    m_written.wait(lock, [&] { return index < m_next + m_ahead || m_error; });
     return !m_error;
   }
-  void Put(std::size_t index, SegmentResult result) {
-    std::lock_guard lock(m_mutex);
+
+  void HandIn(std::size_t index, SegmentResult result) {
+    std::unique_lock lock(m_mutex);
     m_done.emplace(index, std::move(result));
-    m_changed.notify_all();
+    if (m_writing) return;  // the worker writing now will take it in turn
+    m_writing = true;
+    while (!m_error && m_done.count(m_next)) {
+      SegmentResult next = std::move(m_done.at(m_next));
+      m_done.erase(m_next);
+      lock.unlock();
+      try {
+        m_sink.Write({next.csv.data(), next.csvSize});
+        if (!next.rejections.empty()) m_report(next.rejections);
+      } catch (...) {
+        lock.lock();
+        FailLocked(std::current_exception());
+        break;
+      }
+      lock.lock();
+      Add(m_total, next.report);
+      m_spare.push_back(std::move(next.csv));
+      ++m_next;
+      m_written.notify_all();
+    }
+    m_writing = false;
   }
+
   void Fail(std::exception_ptr error) {
     std::lock_guard lock(m_mutex);
-    if (!m_error) m_error = error;
-    m_changed.notify_all();
+    FailLocked(error);
   }
+
   // Storage of a segment already written, or none.
   std::vector<char> TakeSpare() {
     std::lock_guard lock(m_mutex);
@@ -80,28 +105,30 @@ class OrderedResults {
     m_spare.pop_back();
     return spare;
   }
-  void GiveBack(std::vector<char> buffer) {
+
+  // Once every worker has ended: the totals, or the first error.
+  LoadReport Result() {
     std::lock_guard lock(m_mutex);
-    m_spare.push_back(std::move(buffer));
-  }
-  // The next segment in log order; throws the first error of any worker.
-  SegmentResult TakeNext() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_done.count(m_taken) || m_error; });
     if (m_error) std::rethrow_exception(m_error);
-    SegmentResult result = std::move(m_done.at(m_taken));
-    m_done.erase(m_taken++);
-    m_changed.notify_all();
-    return result;
+    return m_total;
   }
 
  private:
+  void FailLocked(std::exception_ptr error) {
+    if (!m_error) m_error = error;
+    m_written.notify_all();
+  }
+
+  OutputSink& m_sink;
+  const std::function<void(std::string_view)>& m_report;
   std::size_t m_ahead;
   std::mutex m_mutex;
-  std::condition_variable m_changed;
+  std::condition_variable m_written;
   std::map<std::size_t, SegmentResult> m_done;
   std::vector<std::vector<char>> m_spare;
-  std::size_t m_taken = 0;
+  std::size_t m_next = 0;
+  bool m_writing = false;
+  LoadReport m_total;
   std::exception_ptr m_error;
 };
 
@@ -110,35 +137,27 @@ class OrderedResults {
 LoadReport DecodeSegments(const LogFile& log, const std::vector<LogSegment>& segments, unsigned workers,
                           OutputSink& sink, char decimalSeparator, const RejectionText& rejectionText,
                           const std::function<void(std::string_view)>& report) {
-  OrderedResults results(std::max(workers, 1u) + 1);
+  workers = std::max(workers, 1u);
+  OrderedWriter writer(sink, report, 2 * workers);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < segments.size(); i = next++) {
-      if (!results.WaitForTurn(i)) return;
+      if (!writer.WaitForTurn(i)) return;
       try {
-        results.Put(i, DecodeSegment(log, segments[i], decimalSeparator, rejectionText, results.TakeSpare()));
+        writer.HandIn(i, DecodeSegment(log, segments[i], decimalSeparator, rejectionText, writer.TakeSpare()));
       } catch (...) {
-        results.Fail(std::current_exception());
+        writer.Fail(std::current_exception());
         return;
       }
     }
   };
-  std::vector<std::jthread> threads;
-  for (unsigned w = 0; w < std::max(workers, 1u); ++w) threads.emplace_back(work);
-
-  LoadReport total;
-  try {
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      SegmentResult result = results.TakeNext();
-      sink.Write({result.csv.data(), result.csvSize});
-      if (!result.rejections.empty()) report(result.rejections);
-      Add(total, result.report);
-      results.GiveBack(std::move(result.csv));
-    }
-  } catch (...) {
-    results.Fail(std::current_exception());  // stops the workers; the jthreads join
-    throw;
+  {
+    // The calling thread is one of the workers.
+    std::vector<std::jthread> helpers;
+    for (unsigned w = 1; w < workers; ++w) helpers.emplace_back(work);
+    work();
   }
+  LoadReport total = writer.Result();
   total.bytesRead = log.Size();
   return total;
 }
