@@ -307,6 +307,10 @@ char* WriteFixed(double value, char decimalSeparator, char* out) {
     const std::uint64_t entry = SmallWhole.entries[units];
     std::memcpy(out, &entry, 4);  // the separator and decimals overwrite any spare bytes
     out += entry >> 32;
+  } else if (units < 100000) {  // raw 16-bit counts
+    const std::uint32_t high = units / 10000;
+    *out++ = static_cast<char>('0' + high);
+    out = Write4(units - high * 10000, out);
   } else {
     out = WriteLarge(units, out);
   }

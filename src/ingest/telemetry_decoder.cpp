@@ -1,5 +1,6 @@
 #include "ingest/telemetry_decoder.h"
 
+#include <bit>
 #include <cmath>
 
 namespace qelta {
@@ -54,16 +55,18 @@ double CountPower(std::uint32_t count, int k) {
   const auto high = static_cast<std::uint64_t>(n >> 64);
   const auto low = static_cast<std::uint64_t>(n);
   const int bits = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low | 1);
-  if (bits > 53) {
-    const int dropped = bits - 53;
-    const U128 unit = U128{1} << dropped;  // one unit of the last place kept
-    const U128 rest = n & (unit - 1);
-    const U128 half = unit >> 1;
-    const U128 fromMidpoint = rest > half ? rest - half : half - rest;
-    if ((fromMidpoint << 5) < unit) return std::pow((5.0 * count) / 4096.0, k);  // within 1/32 unit
-  }
   constexpr double Scale[] = {1.0, 0x1p-12, 0x1p-24, 0x1p-36, 0x1p-48, 0x1p-60, 0x1p-72};  // 2^(-12k), exact
-  return static_cast<double>(n) * Scale[k];
+  if (bits <= 53) return static_cast<double>(static_cast<std::int64_t>(low)) * Scale[k];  // exact
+  // Rounded to 53 bits by hand: the kept bits, plus one above the midpoint.
+  const int dropped = bits - 53;
+  const U128 unit = U128{1} << dropped;  // one unit of the last place kept
+  const U128 rest = n & (unit - 1);
+  const U128 half = unit >> 1;
+  const U128 fromMidpoint = rest > half ? rest - half : half - rest;
+  if ((fromMidpoint << 5) < unit) return std::pow((5.0 * count) / 4096.0, k);  // within 1/32 unit
+  const auto kept = static_cast<std::int64_t>(n >> dropped) + (rest > half ? 1 : 0);
+  const double droppedScale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + dropped) << 52);  // 2^dropped
+  return static_cast<double>(kept) * droppedScale * Scale[k];
 }
 
 double CurrentFromCounts(double x) { return (5.0 * x / 4096.0) * 90.90909; }
