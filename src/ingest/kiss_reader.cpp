@@ -62,6 +62,14 @@ void KissReader::Store(const std::uint8_t* bytes, int count) {
   if (kept < count) Fail(FrameFault::TooLong);
 }
 
+void KissReader::StoreByte(std::uint8_t byte) {
+  if (m_dataLen < MaxData) {
+    m_frame.bytes[static_cast<std::size_t>(m_dataLen++)] = byte;
+  } else {
+    Fail(FrameFault::TooLong);
+  }
+}
+
 void KissReader::Fail(FrameFault fault) {
   if (m_fault == FrameFault::None) m_fault = fault;
 }
@@ -69,14 +77,13 @@ void KissReader::Fail(FrameFault fault) {
 // Undoes one escape: the byte after an FESC.
 void KissReader::Unescape(std::uint8_t byte) {
   if (byte == Tfend || byte == Tfesc) {
-    const std::uint8_t data = byte == Tfend ? Fend : Fesc;
-    Store(&data, 1);
+    StoreByte(byte == Tfend ? Fend : Fesc);
     m_escPending = false;
   } else if (byte == Fesc) {
     Fail(FrameFault::DamagedEscape);  // and this FESC starts a new escape
   } else {
     Fail(FrameFault::DamagedEscape);
-    Store(&byte, 1);
+    StoreByte(byte);
     m_escPending = false;
   }
 }
@@ -102,7 +109,7 @@ int FirstSpecial(Lanes word) {
 // chunk (or its end) and stops there. Sixteen bytes are scanned and stored
 // at a time while the frame buffer has room for them all; the rest goes
 // through Store, which drops what does not fit.
-void KissReader::CopyPlain() {
+[[gnu::always_inline]] inline void KissReader::CopyPlain() {
   // Locals, as stores through the byte buffer could alias the members.
   const std::uint8_t* p = m_pos;
   const std::uint8_t* const end = m_end;

@@ -73,6 +73,7 @@ class KissReader {
   FrameOutcome Assemble();
   void CopyPlain();
   void Store(const std::uint8_t* bytes, int count);
+  void StoreByte(std::uint8_t byte);
   void Unescape(std::uint8_t byte);
   void Fail(FrameFault fault);
 
