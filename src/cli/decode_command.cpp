@@ -46,9 +46,7 @@ LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, char separator, c
                          const std::function<void(std::string_view)>& report) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (cores > 1 && log.IsRegular() && log.Size() >= 2 * SegmentSize) {
-    CsvWriter header(sink, separator);
-    header.WriteHeader();
-    header.Flush();
+    sink.Write(CsvHeaderLine());
     return DecodeSegments(log, SplitAtFends(log, SegmentSize), cores, sink, separator, rejectionText, report);
   }
   ParallelCsvWriter writer(sink, separator);

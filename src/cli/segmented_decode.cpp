@@ -13,7 +13,7 @@ namespace qelta::cli {
 namespace {
 
 struct SegmentResult {
-  std::vector<char> csv;  // storage; the segment's lines are its first csvSize bytes
+  TextStorage csv;  // the segment's lines are its first csvSize bytes
   std::size_t csvSize = 0;
   std::string rejections;
   LoadReport report;
@@ -22,12 +22,12 @@ struct SegmentResult {
 // storage is an earlier segment's, handed round so that its memory is reused
 // rather than asked of the system (and cleared by it) again.
 SegmentResult DecodeSegment(const LogFile& log, const LogSegment& segment, char separator,
-                            const RejectionText& rejectionText, std::vector<char> storage) {
+                            const RejectionText& rejectionText, TextStorage storage) {
   SegmentResult result;
   // A CSV line per beacon is about 1.5 times its frame; room for more than
   // that spares growing the text.
   const auto room = static_cast<std::size_t>(segment.end - segment.begin) * 2;
-  if (storage.size() < room) storage.resize(room);
+  storage.Grow(room, 0);
   CsvText csv(std::move(storage), separator);
   LoadHooks hooks;
   hooks.onBeacon = [&csv](const TelemetryRecord& record) { csv.WriteRecord(record); };
@@ -76,7 +76,7 @@ class OrderedWriter {
       m_done.erase(m_next);
       lock.unlock();
       try {
-        m_sink.Write({next.csv.data(), next.csvSize});
+        m_sink.Write({next.csv.bytes.get(), next.csvSize});
         if (!next.rejections.empty()) m_report(next.rejections);
       } catch (...) {
         lock.lock();
@@ -98,10 +98,10 @@ class OrderedWriter {
   }
 
   // Storage of a segment already written, or none.
-  std::vector<char> TakeSpare() {
+  TextStorage TakeSpare() {
     std::lock_guard lock(m_mutex);
     if (m_spare.empty()) return {};
-    std::vector<char> spare = std::move(m_spare.back());
+    TextStorage spare = std::move(m_spare.back());
     m_spare.pop_back();
     return spare;
   }
@@ -125,7 +125,7 @@ class OrderedWriter {
   std::mutex m_mutex;
   std::condition_variable m_written;
   std::map<std::size_t, SegmentResult> m_done;
-  std::vector<std::vector<char>> m_spare;
+  std::vector<TextStorage> m_spare;
   std::size_t m_next = 0;
   bool m_writing = false;
   LoadReport m_total;
@@ -138,7 +138,7 @@ LoadReport DecodeSegments(const LogFile& log, const std::vector<LogSegment>& seg
                           OutputSink& sink, char decimalSeparator, const RejectionText& rejectionText,
                           const std::function<void(std::string_view)>& report) {
   workers = std::max(workers, 1u);
-  OrderedWriter writer(sink, report, 2 * workers);
+  OrderedWriter writer(sink, report, workers + 1);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < segments.size(); i = next++) {

@@ -34,13 +34,18 @@ void CsvWriter::Reserve(std::size_t bytes) {
   if (m_used + bytes > m_buffer.size()) Flush();
 }
 
-void CsvWriter::WriteHeader() {
+std::string CsvHeaderLine() {
   std::string line;
   for (const auto& channel : Channels()) {
     line += channel.label.Name;
     line += ';';
   }
   line += LineEnd;
+  return line;
+}
+
+void CsvWriter::WriteHeader() {
+  const std::string line = CsvHeaderLine();
   Reserve(line.size());
   std::memcpy(m_buffer.data() + m_used, line.data(), line.size());
   m_used += line.size();
@@ -60,15 +65,26 @@ void CsvWriter::Flush() {
   m_sink.Write({m_buffer.data(), used});
 }
 
-CsvText::CsvText(std::vector<char> storage, char decimalSeparator)
+void TextStorage::Grow(std::size_t atLeast, std::size_t keep) {
+  if (atLeast <= size) return;
+  // Whole blocks, so that requests a few bytes apart share one allocation.
+  constexpr std::size_t Block = 64 << 10;
+  atLeast = (atLeast + Block - 1) / Block * Block;
+  std::unique_ptr<char[]> larger(new char[atLeast]);
+  if (keep > 0) std::memcpy(larger.get(), bytes.get(), keep);
+  bytes = std::move(larger);
+  size = atLeast;
+}
+
+CsvText::CsvText(TextStorage storage, char decimalSeparator)
     : m_storage(std::move(storage)), m_separator(decimalSeparator) {}
 
 void CsvText::WriteRecord(const TelemetryRecord& record) {
-  if (m_storage.size() - m_used < MaxRecordLength) {
-    m_storage.resize(std::max(2 * m_storage.size(), m_used + MaxRecordLength));
+  if (m_storage.size - m_used < MaxRecordLength) {
+    m_storage.Grow(std::max(2 * m_storage.size, m_used + MaxRecordLength), m_used);
   }
-  const char* out = WriteRecordLine(record, m_separator, m_storage.data() + m_used);
-  m_used = static_cast<std::size_t>(out - m_storage.data());
+  const char* out = WriteRecordLine(record, m_separator, m_storage.bytes.get() + m_used);
+  m_used = static_cast<std::size_t>(out - m_storage.bytes.get());
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // the last one included; nothing is quoted.
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "model/telemetry_record.h"
 
 namespace qelta {
+
+// Line 1 of the CSV: the captions, CR LF ended.
+std::string CsvHeaderLine();
 
 // Streams CSV lines into a sink through a buffer of its own.
 class CsvWriter {
@@ -34,21 +38,34 @@ class CsvWriter {
   std::size_t m_used = 0;
 };
 
+// Memory for text, handed round between users. It is left uninitialised
+// (text is written before it is read), so pages never written are never
+// touched.
+struct TextStorage {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  // Room for at least `size` bytes; the first `keep` bytes stay.
+  void Grow(std::size_t atLeast, std::size_t keep);
+};
+
 // Record lines collected in memory, written straight into storage the caller
-// hands round, so a block of lines reaches its sink without another copy and
-// reused storage is not cleared again (decoding a log in parts).
+// hands round, so a block of lines reaches its sink without another copy
+// (decoding a log in parts).
 class CsvText {
  public:
   // storage: memory to reuse; its contents are ignored.
-  CsvText(std::vector<char> storage, char decimalSeparator);
+  CsvText(TextStorage storage, char decimalSeparator);
 
   void WriteRecord(const TelemetryRecord& record);
-  std::span<const char> Text() const { return {m_storage.data(), m_used}; }
+  std::span<const char> Text() const { return {m_storage.bytes.get(), m_used}; }
   // The storage, for the next CsvText, once Text() has been used.
-  std::vector<char> ReleaseStorage() { m_used = 0; return std::move(m_storage); }
+  TextStorage ReleaseStorage() {
+    m_used = 0;
+    return std::move(m_storage);
+  }
 
  private:
-  std::vector<char> m_storage;
+  TextStorage m_storage;
   std::size_t m_used = 0;
   char m_separator;
 };

@@ -7,7 +7,7 @@
 namespace qelta {
 namespace {
 
-constexpr std::size_t ChunkSize = 1 << 20;
+constexpr std::size_t ChunkSize = 128 << 10;
 // The closing FEND takes the last position, so a frame carries 511 bytes.
 constexpr int MaxData = FrameBuf::Size - 1;
 
