@@ -102,5 +102,35 @@ TEST(SegmentedDecode, AnErrorStopsEveryWorker) {
                QeltaError);
 }
 
+// A disk that fills up part way: what was written before is a prefix of the
+// whole CSV, in order, and the error still reaches the caller.
+class FillingSink final : public OutputSink {
+ public:
+  explicit FillingSink(int writesBeforeFull) : m_left(writesBeforeFull) {}
+  void Write(std::string_view bytes) override {
+    if (m_left-- <= 0) throw QeltaError("cannot write 'x.csv': No space left on device");
+    text.append(bytes);
+  }
+  std::string text;
+
+ private:
+  int m_left;
+};
+
+TEST(SegmentedDecode, AWriteErrorPartWayLeavesAnOrderedPrefix) {
+  testing::TempDir dir;
+  const std::string path = dir.File("pass.kss");
+  WriteGeneratedLog(path, {2000, 1.0, 3, false});
+  const LogFile log(path);
+  const Decoded whole = InSegments(log, 1000, 1);
+  for (const unsigned workers : {2u, 3u}) {
+    FillingSink sink(5);
+    EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), workers, sink, ',', {}, [](std::string_view) {}),
+                 QeltaError);
+    EXPECT_FALSE(sink.text.empty());
+    EXPECT_EQ(whole.csv.compare(0, sink.text.size(), sink.text), 0) << workers;
+  }
+}
+
 }  // namespace
 }  // namespace qelta::cli
