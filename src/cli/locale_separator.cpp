@@ -12,11 +12,6 @@ namespace {
 
 constexpr const char* ModuleName = "libqelta-locale.so";
 
-// The C locale, whatever its character set ("C.UTF-8"), writes ".".
-bool IsCLocale(const std::string& name) {
-  return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
-}
-
 // The module lies beside the program itself; no search path is consulted.
 std::string ModulePath() {
   char exe[4096];
@@ -28,6 +23,10 @@ std::string ModulePath() {
 
 }  // namespace
 
+bool IsCLocaleName(const std::string& name) {
+  return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
+}
+
 std::string NumericLocaleName() {
   for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
     const char* value = std::getenv(variable);
@@ -38,7 +37,7 @@ std::string NumericLocaleName() {
 
 char LocaleDecimalSeparator(const std::function<void(std::string_view)>& warn) {
   const std::string locale = NumericLocaleName();
-  if (IsCLocale(locale)) return '.';
+  if (IsCLocaleName(locale)) return '.';  // Qt gives "." for these too
   const std::string path = ModulePath();
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept loaded: Qt does not unload cleanly
   using DecimalPoint = int (*)(char*, int);
