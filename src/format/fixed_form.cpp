@@ -213,25 +213,13 @@ std::string FixedFormExact(double value, char decimalSeparator) {
 
 namespace {
 
-// A whole number below 10^4 without leading zeros.
-[[gnu::always_inline]] inline char* WriteUpTo4(std::uint32_t v, char* out) {
-  if (v < 10) {
-    *out = static_cast<char>('0' + v);
-    return out + 1;
-  }
-  if (v < 100) {
-    std::memcpy(out, DigitPairs + v * 2, 2);
-    return out + 2;
-  }
-  const std::uint32_t high = v / 100;
-  if (high < 10) {
-    *out++ = static_cast<char>('0' + high);
-  } else {
-    std::memcpy(out, DigitPairs + high * 2, 2);
-    out += 2;
-  }
-  std::memcpy(out, DigitPairs + (v - high * 100) * 2, 2);
-  return out + 2;
+// A whole number below 10^4 without leading zeros, from its table entry.
+// The store is four bytes wide: callers write at least three more bytes
+// after the returned end, which covers any spare ones.
+[[gnu::always_inline]] inline char* WriteSmallWhole(std::uint32_t v, char* out) {
+  const std::uint64_t entry = SmallWhole.entries[v];
+  std::memcpy(out, &entry, 4);
+  return out + (entry >> 32);
 }
 
 // Exactly four digits of v < 10^4, leading zeros kept.
@@ -246,14 +234,14 @@ namespace {
 [[gnu::noinline]] char* WriteLarge(std::uint64_t v, char* out) {
   if (v < 100000000) {
     const auto high = static_cast<std::uint32_t>(v / 10000);
-    out = WriteUpTo4(high, out);
+    out = WriteSmallWhole(high, out);
     return Write4(static_cast<std::uint32_t>(v) - high * 10000, out);
   }
   if (v < 1000000000000) {
     const auto high = static_cast<std::uint32_t>(v / 100000000);
     const auto rest = static_cast<std::uint32_t>(v - std::uint64_t{high} * 100000000);
     const std::uint32_t middle = rest / 10000;
-    out = WriteUpTo4(high, out);
+    out = WriteSmallWhole(high, out);
     out = Write4(middle, out);
     return Write4(rest - middle * 10000, out);
   }
@@ -261,12 +249,21 @@ namespace {
 }
 
 // The whole part, the separator and the two decimals of a count of
-// hundredths.
-char* WriteHundredths(std::uint64_t hundredths, char decimalSeparator, char* out) {
-  const std::uint64_t whole = hundredths / 100;
-  out = whole < 10000 ? WriteUpTo4(static_cast<std::uint32_t>(whole), out) : WriteLarge(whole, out);
+// hundredths; 32 bits on the fast path, 64 on the wide one.
+template <typename Count>
+[[gnu::always_inline]] inline char* WriteHundredths(Count hundredths, char decimalSeparator, char* out) {
+  const Count units = hundredths / 100;
+  if (units < 10000) {
+    out = WriteSmallWhole(static_cast<std::uint32_t>(units), out);
+  } else if (units < 100000) {  // raw 16-bit counts
+    const auto high = static_cast<std::uint32_t>(units / 10000);
+    *out++ = static_cast<char>('0' + high);
+    out = Write4(static_cast<std::uint32_t>(units) - high * 10000, out);
+  } else {
+    out = WriteLarge(units, out);
+  }
   out[0] = decimalSeparator;
-  std::memcpy(out + 1, DigitPairs + (hundredths - whole * 100) * 2, 2);
+  std::memcpy(out + 1, DigitPairs + (hundredths - units * 100) * 2, 2);
   return out + 3;
 }
 
@@ -287,7 +284,7 @@ char* WriteHundredths(std::uint64_t hundredths, char decimalSeparator, char* out
   }
   *out = '-';
   out += value < 0 ? 1 : 0;
-  return WriteHundredths(hundredths, decimalSeparator, out);
+  return WriteHundredths<std::uint64_t>(hundredths, decimalSeparator, out);
 }
 
 }  // namespace
@@ -299,24 +296,9 @@ char* WriteFixed(double value, char decimalSeparator, char* out) {
   const auto whole = static_cast<std::uint32_t>(p);
   const double d = (p - static_cast<double>(whole)) - 0.5;
   if (!(std::fabs(d) > HalfMargin)) return WriteFixedWide(value, decimalSeparator, out);
-  const std::uint32_t hundredths = whole + (d > 0.0 ? 1u : 0u);
   *out = '-';
   out += value < 0 ? 1 : 0;
-  const std::uint32_t units = hundredths / 100;
-  if (units < 10000) {
-    const std::uint64_t entry = SmallWhole.entries[units];
-    std::memcpy(out, &entry, 4);  // the separator and decimals overwrite any spare bytes
-    out += entry >> 32;
-  } else if (units < 100000) {  // raw 16-bit counts
-    const std::uint32_t high = units / 10000;
-    *out++ = static_cast<char>('0' + high);
-    out = Write4(units - high * 10000, out);
-  } else {
-    out = WriteLarge(units, out);
-  }
-  out[0] = decimalSeparator;
-  std::memcpy(out + 1, DigitPairs + (hundredths - units * 100) * 2, 2);
-  return out + 3;
+  return WriteHundredths<std::uint32_t>(whole + (d > 0.0 ? 1u : 0u), decimalSeparator, out);
 }
 
 char* WriteFixedFields(std::span<const double> values, char decimalSeparator, char fieldEnd, char* out) {
