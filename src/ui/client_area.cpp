@@ -20,15 +20,7 @@ QWidget* MakeHost(const TwipScale& s) {
   auto* host = new QWidget;
   host->setObjectName(QStringLiteral("Form1"));
   host->setFixedSize(s.Size(ClientWidth, ClientHeight));
-  // The layout is fixed in twips, so the text must not follow a desktop's
-  // larger default font.
-  QFont font = host->font();
-  font.setPointSizeF(WindowFontPoints);
-  host->setFont(font);
-  QPalette palette = host->palette();
-  palette.setColor(QPalette::Window, FromBgr(WindowGrey));
-  host->setPalette(palette);
-  host->setAutoFillBackground(true);
+  StyleAsWindow(host);
 
   auto* line = new QFrame(host);
   line->setObjectName(QStringLiteral("Line1"));
@@ -89,6 +81,16 @@ void AddStatusRow(ClientArea& area, const TwipScale& s) {
 }
 
 }  // namespace
+
+void StyleAsWindow(QWidget* widget) {
+  QFont font = widget->font();
+  font.setPointSizeF(WindowFontPoints);
+  widget->setFont(font);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, FromBgr(WindowGrey));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
 
 ClientArea BuildClientArea(const TwipScale& scale) {
   ClientArea area;

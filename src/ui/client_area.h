@@ -33,4 +33,8 @@ inline constexpr double WindowFontPoints = 8.25;
 
 ClientArea BuildClientArea(const TwipScale& scale);
 
+// The window's own font size and grey background. The layout is fixed in
+// twips, so the text must not follow a desktop's larger default font.
+void StyleAsWindow(QWidget* widget);
+
 }  // namespace qelta::ui

@@ -49,13 +49,7 @@ InfoWindow::InfoWindow(const TwipScale& s, QWidget* parent)
   setObjectName(QStringLiteral("Info"));
   setWindowTitle(QStringLiteral("Info"));
   setFixedSize(s.Size(5085, 2775));
-  QFont font = this->font();
-  font.setPointSizeF(WindowFontPoints);
-  setFont(font);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, FromBgr(WindowGrey));
-  setPalette(palette);
-  setAutoFillBackground(true);
+  StyleAsWindow(this);
 
   QLabel* title = AddLabel(this, "Label1", ToQString(ProgramTitle), s, {120, 120, 4695, 375});
   QFont big = title->font();
