@@ -12,11 +12,13 @@ namespace {
 
 constexpr const char* ModuleName = "libqelta-locale.so";
 
-// The module lies beside the program itself; no search path is consulted.
+// The module lies beside the program itself; no search path is consulted,
+// so "" when the program's own path is unknown (a bare name would make
+// dlopen search LD_LIBRARY_PATH).
 std::string ModulePath() {
   char exe[4096];
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return ModuleName;
+  if (n <= 0) return "";
   const std::string path(exe, static_cast<std::size_t>(n));
   return path.substr(0, path.rfind('/') + 1) + ModuleName;
 }
@@ -39,12 +41,14 @@ char LocaleDecimalSeparator(const std::function<void(std::string_view)>& warn) {
   const std::string locale = NumericLocaleName();
   if (IsCLocaleName(locale)) return '.';  // Qt gives "." for these too
   const std::string path = ModulePath();
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept loaded: Qt does not unload cleanly
+  // Kept loaded: Qt does not unload cleanly.
+  void* module = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   using DecimalPoint = int (*)(char*, int);
   const auto decimalPoint = module ? reinterpret_cast<DecimalPoint>(::dlsym(module, "QeltaLocaleDecimalPoint")) : nullptr;
   if (!decimalPoint) {
-    const char* reason = ::dlerror();
-    warn("qelta-decode: cannot load the locale data for '" + locale + "' (" + (reason ? reason : path) +
+    const char* error = path.empty() ? nullptr : ::dlerror();
+    const std::string reason = error ? error : path.empty() ? "the program's own folder is unknown" : path;
+    warn("qelta-decode: cannot load the locale data for '" + locale + "' (" + reason +
          "); writing '.' as the decimal separator\n");
     return '.';
   }
