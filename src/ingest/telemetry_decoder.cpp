@@ -10,6 +10,11 @@ namespace {
 // the powers from std::pow: other orders or repeated multiplication change
 // the last bits and, for the sixth-degree gyro temperature, printed digits.
 
+// The count as volts at the converter input, 4096 steps over 5 V. 5 * count
+// is exact and dividing by 4096 only moves the exponent, so the whole
+// product scaled by 2^-12 is the double (5.0 * count) / 4096.0.
+double CountVolts(std::uint32_t count) { return static_cast<double>(5u * count) * 0x1p-12; }
+
 class InfoBytes {
  public:
   explicit InfoBytes(std::span<const std::uint8_t> frame) : m_frame(frame) {}
@@ -22,10 +27,8 @@ class InfoBytes {
   // x(p): the count as a double; 256 * b(p) + b(p + 1) is exact, so
   // converting the whole number once gives the same value.
   double x(int p) const { return static_cast<double>(count(p)); }
-  // v(p): the count as volts at the converter input, 4096 steps over 5 V.
-  // 5 * x is exact and dividing by 4096 only moves the exponent, so the
-  // integer product scaled by 2^-12 is the same double.
-  double v(int p) const { return static_cast<double>(5u * count(p)) * 0x1p-12; }
+  // v(p): the count as volts.
+  double v(int p) const { return CountVolts(count(p)); }
 
  private:
   std::span<const std::uint8_t> m_frame;
@@ -34,7 +37,7 @@ class InfoBytes {
 double Quadratic(double a2, double a1, double a0, double v) { return a2 * std::pow(v, 2) + a1 * v + a0; }
 
 double GyroTemperature(std::uint32_t count) {
-  const double v = static_cast<double>(5u * count) * 0x1p-12;
+  const double v = CountVolts(count);
   return 10.292 * CountPower(count, 6) - 173.25 * CountPower(count, 5) + 1194.3 * CountPower(count, 4) -
          4312.6 * CountPower(count, 3) + 8600.5 * std::pow(v, 2) - 9020.1 * v + 3962.8;
 }
@@ -63,7 +66,7 @@ double CountPower(std::uint32_t count, int k) {
   const U128 rest = n & (unit - 1);
   const U128 half = unit >> 1;
   const U128 fromMidpoint = rest > half ? rest - half : half - rest;
-  if ((fromMidpoint << 5) < unit) return std::pow((5.0 * count) / 4096.0, k);  // within 1/32 unit
+  if ((fromMidpoint << 5) < unit) return std::pow(CountVolts(count), k);  // within 1/32 unit
   const auto kept = static_cast<std::int64_t>(n >> dropped) + (rest > half ? 1 : 0);
   const double droppedScale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + dropped) << 52);  // 2^dropped
   return static_cast<double>(kept) * droppedScale * Scale[k];
