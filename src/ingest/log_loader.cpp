@@ -33,6 +33,7 @@ void TakeFrame(const LoadHooks& hooks, LoadReport& report, const KissReader& rea
   ++report.byVerdict[static_cast<std::size_t>(FrameVerdict::Beacon)];
   DecodeTelemetry(frame, record);
   if (hooks.onBeacon) hooks.onBeacon(record);
+  if (hooks.onBeaconFrame) hooks.onBeaconFrame(BeaconFrame{frame, reader.FrameOffset(), std::nullopt}, record);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,14 @@ struct RejectedFrame {
   std::uint64_t offset = 0;  // byte offset of the FEND that opened it
   FrameVerdict reason = FrameVerdict::TooShort;
   std::string_view source;   // its source call, when it has an address
+};
+
+// Where and when a beacon was received, with its own bytes: what an
+// archive keeps so that a later decoding fix applies to it as well.
+struct BeaconFrame {
+  std::span<const std::uint8_t> bytes;  // frame positions 1.. (KISS command byte first)
+  std::uint64_t offset = 0;             // byte offset of the FEND that opened it
+  std::optional<std::int64_t> receivedMs;  // ms since 1970-01-01 UTC, when the log says
 };
 
 // What a load did. Empty frames (two FENDs in a row) are KISS padding and
@@ -34,6 +44,8 @@ struct LoadReport {
 struct LoadHooks {
   // Each beacon's record, in log order.
   std::function<void(const TelemetryRecord&)> onBeacon;
+  // Each beacon's frame with its record, in log order (after onBeacon).
+  std::function<void(const BeaconFrame&, const TelemetryRecord&)> onBeaconFrame;
   // Each frame that is not a beacon.
   std::function<void(const RejectedFrame&)> onRejected;
   // After every frame that began with a FEND (the window processes its

@@ -56,6 +56,29 @@ TEST(LogLoader, LastBeaconCutShortIsDropped) {
   EXPECT_EQ(loaded.report.bytesRead, log.size());
 }
 
+TEST(LogLoader, BeaconFrameGivesTheBeaconsOwnBytesAndOffset) {
+  Bytes log;
+  framegen::Append(log, framegen::KissWrap(framegen::UiFrame({"APRS", 0}, {"N0CALL", 3}, Bytes(30, 0x41))));
+  const std::uint64_t beaconOffset = log.size();
+  // 0xC0 in the telemetry arrives escaped; the hook must see it unescaped.
+  const Bytes beacon = framegen::BeaconFrame(InfoWithCounter(0xC0));
+  framegen::Append(log, framegen::KissWrap(beacon));
+  std::vector<std::pair<Bytes, std::uint64_t>> seen;
+  std::vector<double> counters;
+  LoadHooks hooks;
+  hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord& record) {
+    seen.emplace_back(Bytes(frame.bytes.begin(), frame.bytes.end()), frame.offset);
+    counters.push_back(record.Value[3]);
+    EXPECT_FALSE(frame.receivedMs.has_value());
+  };
+  MemoryByteSource source(log);
+  LoadLog(source, hooks);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, beacon);
+  EXPECT_EQ(seen[0].second, beaconOffset);
+  EXPECT_EQ(counters, std::vector<double>{96.0});
+}
+
 TEST(LogLoader, CountsEveryFrameByVerdictAndNamesWhereItStood) {
   Bytes log = {0x42, 0x42};  // noise before the first FEND
   framegen::Append(log, framegen::KissWrap(framegen::UiFrame({"APRS", 0}, {"N0CALL", 3}, Bytes(30, 0x41))));
