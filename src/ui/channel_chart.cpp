@@ -25,6 +25,9 @@ constexpr int TargetTicksY = 6;
 constexpr int FallbackColumns = 800;
 constexpr double MinZoomDrag = 6;
 constexpr double EndRoom = 0.5;
+constexpr double MinZoomRecords = 2;
+constexpr double MinZoomWhole = 2;
+constexpr double MinZoomShare = 1e-6;
 
 QLocale ChartLocale(char decimalSeparator) {
   QLocale locale = QLocale::system();
@@ -33,13 +36,28 @@ QLocale ChartLocale(char decimalSeparator) {
   return locale;
 }
 
-void SetTicks(QValueAxis* axis, double min, double max, int targetTicks, bool wholeNumbers) {
-  double step = NiceStep(std::max(max - min, 1e-9) / targetTicks);
+// Sets an axis' range and tick interval together. Qt lays out one label per
+// tick on every change of either, so an interval that met a range far wider
+// than the one it was chosen for (a new log's fine interval over the old
+// log's wide range, or the reverse) would make millions of labels. While
+// both change the axis holds Qt's fixed, small tick count; the interval
+// only takes over once the range it was chosen for is in place.
+void SetAxisScale(QValueAxis* axis, AxisRange range, int targetTicks, bool wholeNumbers) {
+  double step = NiceStep(std::max(range.max - range.min, 1e-9) / targetTicks);
   if (wholeNumbers) step = std::max(step, 1.0);
-  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickType(QValueAxis::TicksFixed);
+  axis->setRange(range.min, range.max);
   axis->setTickAnchor(0);
   axis->setTickInterval(step);
   axis->setLabelFormat(QStringLiteral("%.%1f").arg(StepDecimals(step)));
+  axis->setTickType(QValueAxis::TicksDynamic);
+}
+
+// The range widened about its middle to at least span.
+AxisRange AtLeast(AxisRange range, double span) {
+  if (range.max - range.min >= span) return range;
+  const double middle = (range.min + range.max) / 2;
+  return {middle - span / 2, middle + span / 2};
 }
 
 }  // namespace
@@ -93,31 +111,50 @@ void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, D
   m_kind = kind;
   m_separator = decimalSeparator;
   m_chart->setLocale(ChartLocale(decimalSeparator));
-  const double count = static_cast<double>(m_values.size());
-  // Half a record of room at both ends keeps the end points' markers whole.
-  m_fullX = count >= 2 ? AxisRange{1 - EndRoom, count + EndRoom} : AxisRange{0, 2};
-  m_fullY = FitWithMargin(m_values);
+  FitFullRange();
   m_series->setPointsVisible(m_values.size() <= MaxPointsWithMarkers);
   ResetZoom();
 }
 
-void ChannelChart::ResetZoom() {
-  // Ticks first: the old, finer interval over the full range would make the
-  // axis create a label for every record.
-  SetTicks(m_axisX, m_fullX.min, m_fullX.max, TargetTicksX, true);
-  SetTicks(m_axisY, m_fullY.min, m_fullY.max, TargetTicksY, false);
-  m_refilling = true;  // one refill for both ranges
-  m_axisX->setRange(m_fullX.min, m_fullX.max);
-  m_axisY->setRange(m_fullY.min, m_fullY.max);
-  m_refilling = false;
-  OnRangeChanged();
+void ChannelChart::ResetZoom() { ShowRange(m_fullX, m_fullY); }
+
+void ChannelChart::ShowRange(AxisRange x, AxisRange y) {
+  m_scaling = true;  // the ranges set here are not the user's
+  SetAxisScale(m_axisX, x, TargetTicksX, true);
+  SetAxisScale(m_axisY, y, TargetTicksY, m_kind != DisplayKind::Fixed);
+  m_scaling = false;
+  Refill();
 }
 
 void ChannelChart::OnRangeChanged() {
-  if (m_refilling) return;
-  SetTicks(m_axisX, m_axisX->min(), m_axisX->max(), TargetTicksX, true);
-  SetTicks(m_axisY, m_axisY->min(), m_axisY->max(), TargetTicksY, false);
-  Refill();
+  // A rubber band sets the ranges itself; the ticks follow here.
+  if (m_scaling || m_refilling) return;
+  ShowRange({m_axisX->min(), m_axisX->max()}, {m_axisY->min(), m_axisY->max()});
+}
+
+bool ChannelChart::IsZoomed() const {
+  return m_axisX->min() != m_fullX.min || m_axisX->max() != m_fullX.max || m_axisY->min() != m_fullY.min ||
+         m_axisY->max() != m_fullY.max;
+}
+
+void ChannelChart::AppendValue(double value) {
+  const bool zoomed = IsZoomed();
+  m_values.push_back(value);
+  FitFullRange();
+  m_series->setPointsVisible(m_values.size() <= MaxPointsWithMarkers);
+  // A user studying a zoomed stretch keeps it; otherwise the new point shows.
+  if (zoomed) {
+    Refill();
+  } else {
+    ResetZoom();
+  }
+}
+
+void ChannelChart::FitFullRange() {
+  const double count = static_cast<double>(m_values.size());
+  // Half a record of room at both ends keeps the end points' markers whole.
+  m_fullX = count >= 2 ? AxisRange{1 - EndRoom, count + EndRoom} : AxisRange{0, 2};
+  m_fullY = FitWithMargin(m_values);
 }
 
 void ChannelChart::Refill() {
@@ -200,7 +237,32 @@ void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
+  // The band is Qt's; the zoom is ours, so that its ranges and ticks are
+  // set together like every other range of the chart.
+  auto* band = findChild<QRubberBand*>();
+  if (event->button() == Qt::LeftButton && band != nullptr && band->isVisible()) {
+    band->hide();
+    ZoomTo(band->geometry());
+    event->accept();
+    return;
+  }
   QChartView::mouseReleaseEvent(event);
+}
+
+void ChannelChart::ZoomTo(QRectF viewRect) {
+  auto toValue = [this](QPointF viewPos) {
+    return m_chart->mapToValue(m_chart->mapFromScene(mapToScene(viewPos.toPoint())), m_series);
+  };
+  const QPointF a = toValue(viewRect.topLeft());
+  const QPointF b = toValue(viewRect.bottomRight());
+  // Zooming on stops at two records across, and at two whole numbers for
+  // channels that have only whole values: a view between ticks shows none.
+  const bool whole = m_kind != DisplayKind::Fixed;
+  const AxisRange x = AtLeast({std::min(a.x(), b.x()), std::max(a.x(), b.x())}, MinZoomRecords);
+  const AxisRange y = AtLeast({std::min(a.y(), b.y()), std::max(a.y(), b.y())},
+                              whole ? MinZoomWhole : MinZoomShare * std::max(1.0, std::abs(a.y())));
+  if (!(x.min < x.max) || !(y.min < y.max)) return;
+  ShowRange(x, y);
 }
 
 void ChannelChart::mouseDoubleClickEvent(QMouseEvent* event) {

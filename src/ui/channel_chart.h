@@ -32,6 +32,12 @@ class ChannelChart : public QChartView {
   // values[i] is record i + 1; unit and kind write the hover text.
   void ShowSeries(std::vector<double> values, const QString& unit, DisplayKind kind, char decimalSeparator);
   void ResetZoom();
+  // A record received while the chart is on view: the full range grows to
+  // hold it; a zoomed view stays where the user put it.
+  void AppendValue(double value);
+  bool IsZoomed() const;
+  // Zooms into the rectangle a rubber band drew (view coordinates).
+  void ZoomTo(QRectF viewRect);
 
   std::size_t PointCount() const { return m_values.size(); }
   // Hands back the values' buffer for the next ShowSeries to reuse; the
@@ -57,6 +63,8 @@ class ChannelChart : public QChartView {
 
  private:
   void OnRangeChanged();
+  void ShowRange(AxisRange x, AxisRange y);
+  void FitFullRange();
   void Refill();
   void ShowHover(QPointF pos, QPoint globalPos);
   void HideHover();
@@ -75,6 +83,7 @@ class ChannelChart : public QChartView {
   QPointF m_pressPos;
   bool m_hoverShown = false;
   bool m_refilling = false;
+  bool m_scaling = false;
 };
 
 }  // namespace qelta::ui
