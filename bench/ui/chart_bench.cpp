@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 
 namespace qelta::bench {
 namespace {

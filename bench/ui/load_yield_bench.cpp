@@ -12,8 +12,8 @@
 
 #include "ingest/log_loader.h"
 #include "log_generator.h"
-#include "ui/event_yield.h"
-#include "ui/qt_text.h"
+#include "ui/main/event_yield.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::bench {
 namespace {

@@ -17,8 +17,8 @@
 #include "event_loop_probe.h"
 #include "log_generator.h"
 #include "process_memory.h"
-#include "ui/main_window.h"
-#include "ui/qt_text.h"
+#include "ui/main/main_window.h"
+#include "ui/common/qt_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "ui/main_window.h"
-#include "ui/satellite_picture.h"
+#include "ui/main/main_window.h"
+#include "ui/panels/satellite_picture.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

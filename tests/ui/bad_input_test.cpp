@@ -11,7 +11,7 @@
 #include "bad_files.h"
 #include "export/output_path.h"
 #include "root_access.h"
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 #include "window_fixture.h"
 
 namespace qelta::uitest {

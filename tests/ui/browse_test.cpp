@@ -8,8 +8,8 @@
 
 #include <QLineSeries>
 
-#include "ui/channel_chart.h"
-#include "ui/sat_time_box.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/panels/sat_time_box.h"
 #include "window_fixture.h"
 
 namespace qelta::uitest {

@@ -20,7 +20,7 @@
 
 #include "log_generator.h"
 #include "model/channel_catalogue.h"
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 #include "window_fixture.h"
 
 namespace qelta::uitest {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/channel_chart.h"
-#include "ui/chart_scale.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/chart/chart_scale.h"
 
 namespace qelta::uitest {
 namespace {

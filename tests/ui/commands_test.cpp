@@ -11,9 +11,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "ui/channel_chart.h"
-#include "ui/info_window.h"
-#include "ui/open_dialog.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/info/info_window.h"
+#include "ui/main/open_dialog.h"
 #include "window_fixture.h"
 
 namespace qelta::uitest {

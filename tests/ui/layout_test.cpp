@@ -5,8 +5,8 @@
 #include <QRadioButton>
 #include <map>
 
-#include "ui/panel_layout.h"
-#include "ui/twips.h"
+#include "ui/panels/panel_layout.h"
+#include "ui/common/twips.h"
 #include "window_fixture.h"
 
 namespace qelta::uitest {

@@ -15,7 +15,7 @@
 
 #include <QLineSeries>
 
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 #include "window_fixture.h"
 
 namespace qelta::uitest {

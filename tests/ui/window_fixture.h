@@ -10,7 +10,7 @@
 
 #include "support/temp_dir.h"
 #include "test_logs.h"
-#include "ui/main_window.h"
+#include "ui/main/main_window.h"
 
 namespace qelta::uitest {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/channel_row.h"
-#include "ui/panel_layout.h"
+#include "ui/panels/channel_row.h"
+#include "ui/panels/panel_layout.h"
 
 namespace qelta::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/main/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,14 +12,14 @@
 #include <QMimeData>
 
 #include "format/value_forms.h"
-#include "ui/channel_board.h"
-#include "ui/channel_chart.h"
-#include "ui/frame_selector.h"
-#include "ui/info_window.h"
-#include "ui/load_command.h"
-#include "ui/sat_time_box.h"
-#include "ui/satellite_picture.h"
-#include "ui/tlm_command.h"
+#include "ui/panels/channel_board.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/panels/frame_selector.h"
+#include "ui/info/info_window.h"
+#include "ui/main/load_command.h"
+#include "ui/panels/sat_time_box.h"
+#include "ui/panels/satellite_picture.h"
+#include "ui/main/tlm_command.h"
 
 namespace qelta::ui {
 namespace {

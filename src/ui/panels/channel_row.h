@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "ui/panel_layout.h"
-#include "ui/twips.h"
+#include "ui/panels/panel_layout.h"
+#include "ui/common/twips.h"
 
 class QLabel;
 class QLineEdit;

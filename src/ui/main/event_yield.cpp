@@ -1,4 +1,4 @@
-#include "ui/event_yield.h"
+#include "ui/main/event_yield.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/twips.h"
+#include "ui/common/twips.h"
 
 class QGroupBox;
 class QLabel;

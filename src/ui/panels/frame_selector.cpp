@@ -1,10 +1,10 @@
-#include "ui/frame_selector.h"
+#include "ui/panels/frame_selector.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "ui/colours.h"
+#include "ui/common/colours.h"
 
 namespace qelta::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/menus.h"
+#include "ui/main/menus.h"
 
 #include <QAction>
 #include <QMenu>

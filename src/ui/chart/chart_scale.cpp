@@ -1,4 +1,4 @@
-#include "ui/chart_scale.h"
+#include "ui/chart/chart_scale.h"
 
 #include <algorithm>
 #include <cmath>

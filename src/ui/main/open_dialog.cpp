@@ -1,4 +1,4 @@
-#include "ui/open_dialog.h"
+#include "ui/main/open_dialog.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "ui/fit_text.h"
+#include "ui/common/fit_text.h"
 
 #include <QFontMetrics>
 #include <QLabel>

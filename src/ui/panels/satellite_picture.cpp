@@ -1,4 +1,4 @@
-#include "ui/satellite_picture.h"
+#include "ui/panels/satellite_picture.h"
 
 #include <QLinearGradient>
 #include <QPainter>

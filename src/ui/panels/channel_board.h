@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/telemetry_record.h"
-#include "ui/channel_row.h"
+#include "ui/panels/channel_row.h"
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/channel_catalogue.h"
-#include "ui/chart_scale.h"
+#include "ui/chart/chart_scale.h"
 
 class QChart;
 class QLineSeries;

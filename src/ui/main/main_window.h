@@ -7,11 +7,11 @@
 
 #include "export/tlm_writer.h"
 #include "model/record_store.h"
-#include "ui/client_area.h"
-#include "ui/event_yield.h"
-#include "ui/menus.h"
-#include "ui/open_dialog.h"
-#include "ui/qt_text.h"
+#include "ui/main/client_area.h"
+#include "ui/main/event_yield.h"
+#include "ui/main/menus.h"
+#include "ui/main/open_dialog.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 

@@ -1,14 +1,14 @@
-#include "ui/info_window.h"
+#include "ui/info/info_window.h"
 
 #include <QGroupBox>
 #include <QLabel>
 
 #include "export/tlm_writer.h"
-#include "ui/client_area.h"
-#include "ui/colours.h"
-#include "ui/fit_text.h"
-#include "ui/qt_text.h"
-#include "ui/satellite_picture.h"
+#include "ui/main/client_area.h"
+#include "ui/common/colours.h"
+#include "ui/common/fit_text.h"
+#include "ui/common/qt_text.h"
+#include "ui/panels/satellite_picture.h"
 
 namespace qelta::ui {
 namespace {

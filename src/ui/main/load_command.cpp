@@ -1,4 +1,4 @@
-#include "ui/load_command.h"
+#include "ui/main/load_command.h"
 
 #include <filesystem>
 #include <new>
@@ -8,7 +8,7 @@
 #include "export/output_path.h"
 #include "ingest/beacon_check.h"
 #include "model/error.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/twips.h"
+#include "ui/common/twips.h"
 
 class QLineEdit;
 class QScrollBar;

@@ -1,11 +1,11 @@
-#include "ui/channel_row.h"
+#include "ui/panels/channel_row.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "ui/colours.h"
-#include "ui/qt_text.h"
+#include "ui/common/colours.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/channel_chart.h"
+#include "ui/chart/channel_chart.h"
 
 #include <QChart>
 #include <QHelpEvent>
@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "format/value_forms.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 namespace {

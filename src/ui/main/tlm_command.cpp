@@ -1,8 +1,8 @@
-#include "ui/tlm_command.h"
+#include "ui/main/tlm_command.h"
 
 #include "export/output_path.h"
 #include "model/error.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/panel_layout.h"
+#include "ui/panels/panel_layout.h"
 
 namespace qelta::ui {
 namespace {

@@ -1,17 +1,17 @@
-#include "ui/client_area.h"
+#include "ui/main/client_area.h"
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "ui/channel_board.h"
-#include "ui/channel_chart.h"
-#include "ui/colours.h"
-#include "ui/fit_text.h"
-#include "ui/frame_selector.h"
-#include "ui/sat_time_box.h"
-#include "ui/satellite_picture.h"
+#include "ui/panels/channel_board.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/common/colours.h"
+#include "ui/common/fit_text.h"
+#include "ui/panels/frame_selector.h"
+#include "ui/panels/sat_time_box.h"
+#include "ui/panels/satellite_picture.h"
 
 namespace qelta::ui {
 namespace {

@@ -1,6 +1,6 @@
-#include "ui/sat_time_box.h"
+#include "ui/panels/sat_time_box.h"
 
-#include "ui/colours.h"
+#include "ui/common/colours.h"
 
 namespace qelta::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/channel_board.h"
+#include "ui/panels/channel_board.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,10 +6,10 @@
 #include <cassert>
 
 #include "format/value_forms.h"
-#include "ui/channel_panel.h"
-#include "ui/colours.h"
-#include "ui/fit_text.h"
-#include "ui/qt_text.h"
+#include "ui/panels/channel_panel.h"
+#include "ui/common/colours.h"
+#include "ui/common/fit_text.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/channel_panel.h"
+#include "ui/panels/channel_panel.h"
 
 #include <QRadioButton>
 
