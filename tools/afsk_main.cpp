@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "afsk_options.h"
+#include "export/atomic_file.h"
+#include "model/error.h"
 #include "kiss_log_frames.h"
 
 namespace {
@@ -38,6 +40,21 @@ bool ReadLog(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 // Writes the audio frame by frame, so that a long log never sits in memory
 // as audio.
+void Play(const qelta::afsk::LogFrames& frames, const qelta::afsk::AfskOptions& options, qelta::OutputSink& out) {
+  qelta::afsk::AfskModulator modulator(options);
+  const auto write = [&] {
+    const std::vector<std::uint8_t> pcm = modulator.TakePcm();
+    out.Write(std::string_view(reinterpret_cast<const char*>(pcm.data()), pcm.size()));
+  };
+  for (const auto& frame : frames.frames) {
+    modulator.AddSilence(options.gapSeconds);
+    modulator.AddFrame(frame);
+    write();
+  }
+  modulator.AddSilence(options.gapSeconds);
+  write();
+}
+
 int Modulate(const AfskCommand& command) {
   std::vector<std::uint8_t> log;
   if (!ReadLog(command.log, log)) return 1;
@@ -46,31 +63,19 @@ int Modulate(const AfskCommand& command) {
     std::fprintf(stderr, "qelta-afsk: not writing audio to a terminal; use -o FILE or a pipe\n");
     return 2;
   }
-  const std::string name = toStdout ? "standard output" : command.output;
-  std::FILE* out = toStdout ? stdout : std::fopen(command.output.c_str(), "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "qelta-afsk: cannot create %s: %s\n", name.c_str(), std::strerror(errno));
-    return 1;
-  }
   const qelta::afsk::LogFrames frames = qelta::afsk::KissDataFrames(log);
-  qelta::afsk::AfskModulator modulator(command.options);
-  int writeError = 0;
-  const auto write = [&] {
-    const std::vector<std::uint8_t> pcm = modulator.TakePcm();
-    if (writeError == 0 && std::fwrite(pcm.data(), 1, pcm.size(), out) != pcm.size()) writeError = errno;
-  };
-  for (const auto& frame : frames.frames) {
-    modulator.AddSilence(command.options.gapSeconds);
-    modulator.AddFrame(frame);
-    write();
-  }
-  modulator.AddSilence(command.options.gapSeconds);
-  write();
-  if (std::fflush(out) != 0 && writeError == 0) writeError = errno;
-  if (!toStdout && std::fclose(out) != 0 && writeError == 0) writeError = errno;
-  if (writeError != 0) {
-    std::fprintf(stderr, "qelta-afsk: cannot write %s: %s\n", name.c_str(), std::strerror(writeError));
-    if (!toStdout) std::remove(command.output.c_str());
+  try {
+    if (toStdout) {
+      qelta::DescriptorSink out(STDOUT_FILENO, "standard output");
+      Play(frames, command.options, out);
+    } else {
+      // Complete or not there at all, and a device is written in place.
+      qelta::AtomicFile out(command.output);
+      Play(frames, command.options, out);
+      out.Commit();
+    }
+  } catch (const qelta::QeltaError& error) {
+    std::fprintf(stderr, "qelta-afsk: %s\n", error.what());
     return 1;
   }
   std::fprintf(stderr, "qelta-afsk: %zu frames sent, %llu skipped\n", frames.frames.size(),

@@ -24,7 +24,9 @@ struct AfskOptions {
   int leadingFlags = 32;    // about 0.2 s for the receiver to settle on the signal
   int trailingFlags = 2;
   double gapSeconds = 0.1;  // silence before each frame and after the last
-  double amplitude = 0.5;   // peak, as a share of full scale
+  // Peak, as a share of full scale. A quarter reads as audio level 50 in
+  // Dire Wolf, the level it asks stations to be received at.
+  double amplitude = 0.25;
 };
 
 class AfskModulator {

@@ -43,6 +43,8 @@ class DireWolfTnc {
   DireWolfTnc& operator=(const DireWolfTnc&) = delete;
 
   int KissPort() const { return m_port; }
+  // "127.0.0.1:PORT", as a client is told where to connect.
+  std::string KissAddress() const { return "127.0.0.1:" + std::to_string(m_port); }
   pid_t Pid() const { return m_pid; }
 
   // Waits until Dire Wolf reports count KISS clients attached in all; false
