@@ -114,9 +114,6 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 }  // namespace
 
 DireWolfTnc::DireWolfTnc(const TncOptions& options) : m_dir(MakeDir()), m_feedTimeout(options.feedTimeout) {
-  // A write to a Dire Wolf that has gone must be an error here, not the end
-  // of the test program.
-  ::signal(SIGPIPE, SIG_IGN);
   try {
     for (int attempt = 0; attempt < StartAttempts; ++attempt) {
       if (TryStart(options)) return;
@@ -143,8 +140,13 @@ bool DireWolfTnc::TryStart(const TncOptions& options) {
   WriteConfig(m_dir / "direwolf.conf", m_port);
   // Made afresh here, so that no word of an earlier attempt is read as this one's.
   const int output = ::open((m_dir / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Its standard input is a socket rather than a pipe: a write after it has
+  // gone is then an error (MSG_NOSIGNAL), not a SIGPIPE that ends the test,
+  // and no signal disposition changes that programs the test starts would
+  // inherit.
   int input[2], execError[2];
-  if (output < 0 || ::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(execError, O_CLOEXEC) != 0) {
+  if (output < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0 ||
+      ::pipe2(execError, O_CLOEXEC) != 0) {
     throw Failure("cannot make the output file and pipes for direwolf: " + std::string(std::strerror(errno)));
   }
   const pid_t parent = ::getpid();
@@ -203,12 +205,12 @@ void DireWolfTnc::Feed(std::span<const std::uint8_t> audio) {
   if (m_input < 0) throw Failure("direwolf's input is already closed");
   const auto deadline = Clock::now() + m_feedTimeout;
   while (!audio.empty()) {
-    const ssize_t n = ::write(m_input, audio.data(), audio.size());
+    const ssize_t n = ::send(m_input, audio.data(), audio.size(), MSG_NOSIGNAL);
     if (n > 0) {
       audio = audio.subspan(static_cast<std::size_t>(n));
       continue;
     }
-    if (n < 0 && errno == EPIPE) throw Failure("direwolf exited while taking audio:\n" + Output());
+    if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) throw Failure("direwolf exited while taking audio:\n" + Output());
     if (n < 0 && errno != EAGAIN && errno != EINTR) throw Failure("cannot write to direwolf: " + std::string(std::strerror(errno)));
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd writable{m_input, POLLOUT, 0};

@@ -111,6 +111,16 @@ TEST(RealTnc, NoProcessIsLeftBehind) {
   }
 }
 
+// A TNC that dies mid-pass is a failure the test reports, not the end of
+// the test program.
+TEST(RealTnc, FeedingATncThatHasDiedIsAnError) {
+  DireWolfTnc tnc;
+  ASSERT_EQ(::kill(tnc.Pid(), SIGKILL), 0);
+  for (int i = 0; i < 500 && tnc.Running(); ++i) std::this_thread::sleep_for(10ms);
+  const std::vector<std::uint8_t> audio(1 << 20, 0);
+  EXPECT_THROW(tnc.Feed(audio), std::runtime_error);
+}
+
 TEST(RealTnc, MissingProgramIsNamed) {
   try {
     DireWolfTnc tnc({.program = "qelta-no-such-direwolf"});
