@@ -96,15 +96,14 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
-[[noreturn]] void ExecInChild(const TncOptions& options, const std::filesystem::path& dir, int input, int output,
+// Between fork and exec only calls that allocate nothing: the test program
+// may have other threads holding the allocator's lock.
+[[noreturn]] void ExecInChild(const std::vector<const char*>& argv, const char* dir, int input, int output,
                               int reportExecError, pid_t parent) {
   // Killed with its test, however the test ends.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(126);
-  if (::chdir(dir.c_str()) != 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0) ::_exit(126);
-  const std::string config = (dir / "direwolf.conf").string();
-  std::vector<const char*> argv{options.program.c_str(), "-c", config.c_str(), "-t", "0", "-r", "48000",
-                                "-n", "1", "-b", "16", "-", nullptr};
+  if (::chdir(dir) != 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0) ::_exit(126);
   ::execvp(argv[0], const_cast<char* const*>(argv.data()));
   const int error = errno;
   [[maybe_unused]] const auto written = ::write(reportExecError, &error, sizeof error);
@@ -137,7 +136,8 @@ DireWolfTnc::~DireWolfTnc() {
 // taken meanwhile; throws for anything a retry cannot mend.
 bool DireWolfTnc::TryStart(const TncOptions& options) {
   m_port = FreePort();
-  WriteConfig(m_dir / "direwolf.conf", m_port);
+  const std::filesystem::path config = m_dir / "direwolf.conf";
+  WriteConfig(config, m_port);
   // Made afresh here, so that no word of an earlier attempt is read as this one's.
   const int output = ::open((m_dir / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   // Its standard input is a socket rather than a pipe: a write after it has
@@ -149,9 +149,12 @@ bool DireWolfTnc::TryStart(const TncOptions& options) {
       ::pipe2(execError, O_CLOEXEC) != 0) {
     throw Failure("cannot make the output file and pipes for direwolf: " + std::string(std::strerror(errno)));
   }
+  const std::string configPath = config.string(), dir = m_dir.string();
+  const std::vector<const char*> argv{options.program.c_str(), "-c", configPath.c_str(), "-t", "0", "-r", "48000",
+                                      "-n", "1", "-b", "16", "-", nullptr};
   const pid_t parent = ::getpid();
   m_pid = ::fork();
-  if (m_pid == 0) ExecInChild(options, m_dir, input[0], output, execError[1], parent);
+  if (m_pid == 0) ExecInChild(argv, dir.c_str(), input[0], output, execError[1], parent);
   const int forkError = errno;
   ::close(output);
   ::close(input[0]);
