@@ -4,8 +4,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
+# direwolf is for the tests: the real TNC that demodulates the test audio.
 PACKAGES=(g++ make cmake libgtest-dev libbenchmark-dev
-          qt6-base-dev qt6-charts-dev libqt6opengl6-dev)
+          qt6-base-dev qt6-charts-dev libqt6opengl6-dev direwolf)
 
 install_missing() {
   local missing=()
