@@ -17,12 +17,13 @@ namespace {
 // FEND), taken before reading: growing the store of a long log moves hundreds
 // of megabytes at a time, and the window could not answer meanwhile. Room
 // that no record fills is never touched, so it costs no memory.
-void ReserveForLog(RecordStore& records, const std::string& logPath) {
+void ReserveForLog(RecordStore& records, FrameList& frames, const std::string& logPath) {
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(logPath, error);
   if (error) return;  // the load itself says what is wrong with the file
   try {
     records.Reserve(static_cast<std::size_t>(bytes / (BeaconLength + 1) + 1));
+    frames.Reserve(static_cast<std::size_t>(bytes / (BeaconLength + 1) + 1));
   } catch (const std::bad_alloc&) {
     // More than the system sets aside at once: the store grows as it fills.
   } catch (const std::length_error&) {
@@ -49,10 +50,15 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
   LoadOutcome outcome;
   const std::string path = ToPathString(logPath);
   LoadHooks hooks;
+  auto frames = std::make_shared<FrameList>();
   hooks.onBeacon = [&outcome](const TelemetryRecord& record) { outcome.records.Add(record); };
+  hooks.onBeaconFrame = [&outcome, &frames](const BeaconFrame& frame, const TelemetryRecord&) {
+    frames->AddBeacon(frame, static_cast<std::uint32_t>(outcome.records.TlmCount()));
+  };
+  hooks.onRejected = [&frames](const RejectedFrame& frame) { frames->AddRejected(frame); };
   hooks.afterFrame = afterFrame;
   hooks.afterChunk = afterFrame;
-  ReserveForLog(outcome.records, path);
+  ReserveForLog(outcome.records, *frames, path);
   try {
     outcome.report = LoadLog(path, hooks);
   } catch (const QeltaError& e) {
@@ -61,6 +67,8 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
     return outcome;
   }
   outcome.loaded = true;
+  outcome.frames = std::move(frames);
+  outcome.statistics = ComputeStatistics(outcome.records.Records());
   const QString csvMessage = WriteCsvBeside(path, outcome.records, decimalSeparator, afterFrame);
   if (outcome.records.TlmCount() == 0) {
     outcome.message = QStringLiteral("no beacon of %1 found in '%2'").arg(ToQString(SatelliteCall), logPath);
