@@ -54,16 +54,18 @@ std::size_t FrameList::MemoryBytes() const {
 }
 
 std::string LoadSummary(const LoadReport& report) {
-  std::string line = std::to_string(report.framesRead) + " frames read, " + std::to_string(report.beacons) +
-                     " beacons decoded, " + std::to_string(report.Rejected()) + " rejected";
+  std::string line = std::to_string(report.framesRead);
+  line.append(" frames read, ").append(std::to_string(report.beacons)).append(" beacons decoded, ");
+  line.append(std::to_string(report.Rejected())).append(" rejected");
   std::string reasons;
   for (int v = 0; v < FrameVerdictCount; ++v) {
     const auto verdict = static_cast<FrameVerdict>(v);
     const auto n = report.byVerdict[static_cast<std::size_t>(v)];
     if (verdict == FrameVerdict::Beacon || n == 0) continue;
-    reasons += (reasons.empty() ? "" : ", ") + std::to_string(n) + " " + std::string(Describe(verdict));
+    if (!reasons.empty()) reasons.append(", ");
+    reasons.append(std::to_string(n)).append(" ").append(Describe(verdict));
   }
-  if (!reasons.empty()) line += " (" + reasons + ")";
+  if (!reasons.empty()) line.append(" (").append(reasons).append(")");
   return line;
 }
 
