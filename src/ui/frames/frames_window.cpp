@@ -83,7 +83,7 @@ FramesWindow::FramesWindow(QWidget* parent)
   layout->addWidget(m_summary);
   resize(720, 480);
 
-  connect(m_filter, &QComboBox::activated, this, &FramesWindow::OnFilterChosen);
+  connect(m_filter, &QComboBox::currentIndexChanged, this, &FramesWindow::OnFilterChosen);
   connect(m_table, &QTableView::doubleClicked, this, &FramesWindow::OnDoubleClicked);
 }
 
