@@ -54,7 +54,7 @@ TEST(FrameList, ListsEveryFrameOfALoadWithItsVerdictOffsetSourceAndLength) {
     if (expected[v].length >= 0) {
       EXPECT_EQ(entry.length, expected[v].length);
     }
-    EXPECT_FALSE(entry.ReceivedMs().has_value());
+    EXPECT_FALSE(listed.frames.ReceivedMs(static_cast<std::size_t>(v)).has_value());
     EXPECT_EQ(listed.frames.CountOf(static_cast<FrameVerdict>(v)), 1u);
   }
   EXPECT_EQ(listed.frames.At(0).detail, 1u);  // the beacon's record number
@@ -69,9 +69,10 @@ TEST(FrameList, KeepsRecordNumbersReceptionTimesAndEachCallOnce) {
   frames.AddRejected(RejectedFrame{234, FrameVerdict::AnotherStation, "DL1ABC", 40, 5});
   frames.AddRejected(RejectedFrame{280, FrameVerdict::SsidNotZero, "JQ1YGU-2", 93, std::nullopt});
 
-  EXPECT_EQ(frames.At(0).ReceivedMs(), 1'700'000'000'123);
+  EXPECT_EQ(frames.ReceivedMs(0), 1'700'000'000'123);
+  EXPECT_EQ(frames.ReceivedMs(1), std::nullopt);
   EXPECT_EQ(frames.At(2).detail, 2u);
-  EXPECT_EQ(frames.At(3).ReceivedMs(), 5);
+  EXPECT_EQ(frames.ReceivedMs(3), 5);
   EXPECT_EQ(frames.At(1).detail, frames.At(3).detail);
   EXPECT_EQ(frames.Source(frames.At(3)), "DL1ABC");
   EXPECT_EQ(frames.Source(frames.At(4)), "JQ1YGU-2");
@@ -79,13 +80,19 @@ TEST(FrameList, KeepsRecordNumbersReceptionTimesAndEachCallOnce) {
   EXPECT_EQ(frames.CountOf(FrameVerdict::AnotherStation), 2u);
 }
 
-TEST(FrameList, FrameEntriesStayWithinAFewTensOfBytes) {
-  static_assert(sizeof(FrameEntry) <= 24);
+TEST(FrameList, KeepsFramesAcrossBlocksWithinAFewTensOfBytesEach) {
+  static_assert(sizeof(FrameEntry) <= 16);
   FrameList frames;
-  for (std::uint64_t i = 0; i < 1000; ++i) {
-    frames.AddRejected(RejectedFrame{i * 50, FrameVerdict::AnotherStation, i % 2 ? "N0CALL" : "DL1ABC", 40, std::nullopt});
+  constexpr std::uint64_t Count = 300'000;  // more than two blocks
+  for (std::uint64_t i = 0; i < Count; ++i) {
+    frames.AddRejected(RejectedFrame{i * 50, FrameVerdict::AnotherStation, i % 3 ? "N0CALL" : "DL1ABC", 40, std::nullopt});
   }
-  EXPECT_LE(frames.MemoryBytes() / frames.Count(), 32u);
+  ASSERT_EQ(frames.Count(), Count);
+  for (const std::uint64_t i : {std::uint64_t{0}, std::uint64_t{131'071}, std::uint64_t{131'072}, Count - 1}) {
+    EXPECT_EQ(frames.At(i).offset, i * 50);
+    EXPECT_EQ(frames.Source(frames.At(i)), i % 3 ? "N0CALL" : "DL1ABC");
+  }
+  EXPECT_LE(frames.MemoryBytes() / frames.Count(), 16u);
 }
 
 TEST(LoadSummary, CountsFramesBeaconsAndEachReasonInTheBatchCommandsWords) {

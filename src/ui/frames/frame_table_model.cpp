@@ -81,7 +81,8 @@ QString FrameTableModel::CellText(int row, int column) const {
     case Offset:
       return QString::number(entry.offset);
     case Received:
-      return entry.ReceivedMs() ? ReceptionText(*entry.ReceivedMs()) : QString();
+      if (const auto received = m_frames->ReceivedMs(FrameIndex(row))) return ReceptionText(*received);
+      return {};
     case Source:
       return ToQString(m_frames->Source(entry));
     case Length:

@@ -17,13 +17,12 @@ namespace {
 // FEND), taken before reading: growing the store of a long log moves hundreds
 // of megabytes at a time, and the window could not answer meanwhile. Room
 // that no record fills is never touched, so it costs no memory.
-void ReserveForLog(RecordStore& records, FrameList& frames, const std::string& logPath) {
+void ReserveForLog(RecordStore& records, const std::string& logPath) {
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(logPath, error);
   if (error) return;  // the load itself says what is wrong with the file
   try {
     records.Reserve(static_cast<std::size_t>(bytes / (BeaconLength + 1) + 1));
-    frames.Reserve(static_cast<std::size_t>(bytes / (BeaconLength + 1) + 1));
   } catch (const std::bad_alloc&) {
     // More than the system sets aside at once: the store grows as it fills.
   } catch (const std::length_error&) {
@@ -58,7 +57,7 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
   hooks.onRejected = [&frames](const RejectedFrame& frame) { frames->AddRejected(frame); };
   hooks.afterFrame = afterFrame;
   hooks.afterChunk = afterFrame;
-  ReserveForLog(outcome.records, *frames, path);
+  ReserveForLog(outcome.records, path);
   try {
     outcome.report = LoadLog(path, hooks);
   } catch (const QeltaError& e) {
