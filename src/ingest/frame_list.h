@@ -54,6 +54,8 @@ class FrameList {
   const FrameEntry& At(std::size_t i) const { return m_blocks[i >> BlockShift][i & (BlockEntries - 1)]; }
   // When the log said when frame i was received: ms since 1970-01-01 UTC.
   std::optional<std::int64_t> ReceivedMs(std::size_t i) const;
+  // Whether any frame came with its reception time.
+  bool HasReceptionTimes() const { return m_timed; }
   // The frame's source call; empty when unknown.
   std::string_view Source(const FrameEntry& entry) const;
   std::uint64_t CountOf(FrameVerdict verdict) const { return m_byVerdict[static_cast<std::size_t>(verdict)]; }

@@ -34,6 +34,7 @@ class FrameTableModel : public QAbstractTableModel {
   // The frame a row shows, and its number in the log (from 1).
   const FrameEntry& EntryAt(int row) const { return m_frames->At(FrameIndex(row)); }
   std::size_t FrameNumber(int row) const { return FrameIndex(row) + 1; }
+  bool HasReceptionTimes() const { return m_frames->HasReceptionTimes(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -91,6 +91,8 @@ void FramesWindow::SetLoad(std::shared_ptr<const FrameList> frames, const LoadRe
   m_report = report;
   m_logName = logName;
   m_model->SetFrames(std::move(frames));
+  // A log without reception times would show an empty column.
+  m_table->setColumnHidden(FrameTableModel::Received, !m_model->HasReceptionTimes());
   WriteFilterItems();
   WriteSummary();
 }

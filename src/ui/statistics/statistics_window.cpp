@@ -1,6 +1,8 @@
 #include "ui/statistics/statistics_window.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <algorithm>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -27,6 +29,9 @@ QTableWidget* MakeTable(QWidget* parent) {
                                     QStringLiteral("at record"), QStringLiteral("Maximum"),
                                     QStringLiteral("at record"), QStringLiteral("Mean"), QStringLiteral("Unit")});
   table->verticalHeader()->hide();
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  table->horizontalHeader()->setStretchLastSection(true);
   table->setSelectionBehavior(QAbstractItemView::SelectItems);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setWordWrap(false);
@@ -47,7 +52,11 @@ StatisticsWindow::StatisticsWindow(char decimalSeparator, QWidget* parent)
   layout->addWidget(m_table);
   layout->addWidget(m_summary);
   SetStatistics({});
-  resize(760, 560);
+  // All 39 rows in view where the screen is tall enough.
+  const int rowsHeight = m_table->verticalHeader()->defaultSectionSize() * ChannelCount;
+  const int wanted = rowsHeight + m_table->horizontalHeader()->sizeHint().height() + 4 * m_summary->sizeHint().height();
+  const int room = screen() != nullptr ? screen()->availableGeometry().height() * 9 / 10 : wanted;
+  resize(660, std::min(wanted, room));
   connect(m_table, &QTableWidget::cellDoubleClicked, this, &StatisticsWindow::OnDoubleClicked);
 }
 
