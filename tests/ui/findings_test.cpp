@@ -152,6 +152,27 @@ TEST_F(FramesTest, FollowsEveryLoadKeepingTheFilter) {
   EXPECT_EQ(Summary(), "empty.kss: 0 frames read, 0 beacons decoded, 0 rejected");
 }
 
+TEST(FramesWindowAlone, ShowsReceptionTimesInUtcOnlyForLogsThatHaveThem) {
+  ui::FramesWindow frames(nullptr);
+  auto* table = frames.findChild<QTableView*>(QStringLiteral("FramesTable"));
+  const std::uint8_t bytes[93] = {};
+  auto timed = std::make_shared<FrameList>();
+  timed->AddRejected(RejectedFrame{0, FrameVerdict::TooShort, {}, 5, std::nullopt});
+  timed->AddBeacon(BeaconFrame{bytes, 7, 1'700'000'000'123}, 1);
+  LoadReport report;
+  report.framesRead = 2;
+  report.beacons = 1;
+  frames.SetLoad(timed, report, QStringLiteral("timed.kss"));
+  EXPECT_FALSE(table->isColumnHidden(2));
+  EXPECT_EQ(table->model()->index(0, 2).data().toString().toStdString(), "");
+  EXPECT_EQ(table->model()->index(1, 2).data().toString().toStdString(), "2023-11-14 22:13:20.123");
+
+  auto untimed = std::make_shared<FrameList>();
+  untimed->AddBeacon(BeaconFrame{bytes, 0, std::nullopt}, 1);
+  frames.SetLoad(untimed, report, QStringLiteral("plain.kss"));
+  EXPECT_TRUE(table->isColumnHidden(2));
+}
+
 class StatisticsTest : public WindowTest {
  protected:
   void SetUp() override {
