@@ -79,4 +79,18 @@ Bytes CutShortBeacon(const framegen::InfoField& info) {
   return wire;
 }
 
+std::vector<Bytes> FramesOfEachVerdict(const framegen::InfoField& info) {
+  return {
+      framegen::KissWrap(framegen::BeaconFrame(info)),
+      framegen::KissWrap(framegen::UiFrame({"APRS", 0}, {"N0CALL", 3}, Bytes(30, 0x41))),
+      AwkwardFrame(AwkwardKind::SsidOne, info, 0),
+      AwkwardFrame(AwkwardKind::KissPort1, info, 0),
+      AwkwardFrame(AwkwardKind::DestinationNotJ, info, 0),
+      AwkwardFrame(AwkwardKind::ShortBeacon, info, 1),
+      AwkwardFrame(AwkwardKind::DamagedEscape, info, 0),
+      AwkwardFrame(AwkwardKind::TooLong, info, 1),
+      CutShortBeacon(info),
+  };
+}
+
 }  // namespace qelta::genlog

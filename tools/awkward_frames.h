@@ -6,6 +6,7 @@
 // would take it.
 
 #include <string_view>
+#include <vector>
 
 #include "frame_builder.h"
 
@@ -36,5 +37,12 @@ framegen::Bytes NoiseBeforeFirstFend();
 
 // A beacon whose closing FEND and last bytes the end of the file cut off.
 framegen::Bytes CutShortBeacon(const framegen::InfoField& info);
+
+// One frame's wire bytes for each way a frame is judged, in the order of the
+// loader's verdicts: a beacon, another station's frame (N0CALL-3, 47 bytes),
+// the satellite with SSID 1, KISS port 1, a destination not beginning with J,
+// a 31-byte beacon, a damaged escape, a 700-byte frame, and last a beacon the
+// end of the log cuts short.
+std::vector<framegen::Bytes> FramesOfEachVerdict(const framegen::InfoField& info);
 
 }  // namespace qelta::genlog

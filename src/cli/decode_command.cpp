@@ -8,6 +8,7 @@
 #include "export/atomic_file.h"
 #include "export/output_path.h"
 #include "export/parallel_csv_writer.h"
+#include "ingest/frame_list.h"
 #include "ingest/log_loader.h"
 #include "model/error.h"
 
@@ -19,17 +20,7 @@ constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
 std::string Count(std::uint64_t n) { return std::to_string(n); }
 
 std::string Summary(const std::string& log, const LoadReport& report, const std::string& csvName) {
-  std::string line = log + ": " + Count(report.framesRead) + " frames read, " + Count(report.beacons) +
-                     " beacons decoded, " + Count(report.Rejected()) + " rejected";
-  std::string reasons;
-  for (int v = 0; v < FrameVerdictCount; ++v) {
-    const auto verdict = static_cast<FrameVerdict>(v);
-    const auto n = report.byVerdict[static_cast<std::size_t>(v)];
-    if (verdict == FrameVerdict::Beacon || n == 0) continue;
-    reasons += (reasons.empty() ? "" : ", ") + Count(n) + " " + std::string(Describe(verdict));
-  }
-  if (!reasons.empty()) line += " (" + reasons + ")";
-  return line + " -> " + csvName + "\n";
+  return log + ": " + LoadSummary(report) + " -> " + csvName + "\n";
 }
 
 std::string RejectionLine(const std::string& log, const RejectedFrame& frame) {

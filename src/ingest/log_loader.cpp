@@ -9,7 +9,7 @@ namespace {
 void Reject(const LoadHooks& hooks, LoadReport& report, const KissReader& reader, FrameVerdict verdict) {
   ++report.byVerdict[static_cast<std::size_t>(verdict)];
   if (!hooks.onRejected) return;
-  RejectedFrame rejected{reader.FrameOffset(), verdict, {}};
+  RejectedFrame rejected{reader.FrameOffset(), verdict, {}, reader.Data().size(), std::nullopt};
   std::string source;
   if (verdict == FrameVerdict::AnotherStation || verdict == FrameVerdict::SsidNotZero) {
     source = SourceCall(reader.Data());

@@ -54,11 +54,14 @@ TEST_F(CommandsTest, StartsWithCaptionsButNoValuesAndAnIdleSelector) {
 TEST_F(CommandsTest, MenusCarryTheirCaptionsInOrder) {
   QStringList titles;
   for (QAction* action : window->menuBar()->actions()) titles << action->text();
-  EXPECT_EQ(titles, (QStringList{"File", "TLM File", "Info"}));
+  // View comes last, so the menus of old stand where they always stood.
+  EXPECT_EQ(titles, (QStringList{"File", "TLM File", "Info", "View"}));
   EXPECT_EQ(window->findChild<QAction*>("MenuFileOpen")->text(), "Open");
   EXPECT_EQ(window->findChild<QAction*>("MenuFileExit")->text(), "Exit");
   EXPECT_EQ(window->findChild<QAction*>("WriteTLMFile")->text(), "Write TLM File");
   EXPECT_EQ(window->findChild<QAction*>("MnuInfo")->menu(), nullptr);
+  EXPECT_EQ(window->findChild<QAction*>("MenuViewFrames")->text(), "Frames...");
+  EXPECT_EQ(window->findChild<QAction*>("MenuViewStatistics")->text(), "Statistics...");
 }
 
 TEST_F(CommandsTest, OpenDialogOffersLogFilesFirstWithAnEmptyName) {

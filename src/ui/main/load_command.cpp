@@ -49,7 +49,12 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
   LoadOutcome outcome;
   const std::string path = ToPathString(logPath);
   LoadHooks hooks;
+  auto frames = std::make_shared<FrameList>();
   hooks.onBeacon = [&outcome](const TelemetryRecord& record) { outcome.records.Add(record); };
+  hooks.onBeaconFrame = [&outcome, &frames](const BeaconFrame& frame, const TelemetryRecord&) {
+    frames->AddBeacon(frame, static_cast<std::uint32_t>(outcome.records.TlmCount()));
+  };
+  hooks.onRejected = [&frames](const RejectedFrame& frame) { frames->AddRejected(frame); };
   hooks.afterFrame = afterFrame;
   hooks.afterChunk = afterFrame;
   ReserveForLog(outcome.records, path);
@@ -61,6 +66,8 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
     return outcome;
   }
   outcome.loaded = true;
+  outcome.frames = std::move(frames);
+  outcome.statistics = ComputeStatistics(outcome.records.Records());
   const QString csvMessage = WriteCsvBeside(path, outcome.records, decimalSeparator, afterFrame);
   if (outcome.records.TlmCount() == 0) {
     outcome.message = QStringLiteral("no beacon of %1 found in '%2'").arg(ToQString(SatelliteCall), logPath);

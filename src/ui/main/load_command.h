@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+#include "ingest/frame_list.h"
 #include "ingest/log_loader.h"
+#include "model/channel_statistics.h"
 #include "model/record_store.h"
 
 namespace qelta::ui {
@@ -15,6 +18,10 @@ struct LoadOutcome {
   bool loaded = false;
   RecordStore records;
   LoadReport report;
+  // Every frame of the log and every channel's statistics, for the Frames
+  // and Statistics windows; shared with them, never changed after the load.
+  std::shared_ptr<const FrameList> frames = std::make_shared<FrameList>();
+  LoadStatistics statistics;
   QString message;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/panels/frame_selector.h"
 #include "ui/info/info_window.h"
 #include "ui/main/load_command.h"
+#include "ui/main/load_findings.h"
 #include "ui/panels/sat_time_box.h"
 #include "ui/panels/satellite_picture.h"
 #include "ui/main/tlm_command.h"
@@ -49,7 +50,10 @@ class MainWindow::BusyScope {
 };
 
 MainWindow::MainWindow(WindowSeams seams)
-    : m_seams(std::move(seams)), m_scale(TwipScale::ForScreen()), m_area(BuildClientArea(m_scale)) {
+    : m_seams(std::move(seams)),
+      m_scale(TwipScale::ForScreen()),
+      m_area(BuildClientArea(m_scale)),
+      m_findings(new LoadFindings(m_seams.decimalSeparator, this)) {
   if (!m_seams.quit) m_seams.quit = [] { QCoreApplication::exit(0); };
   setWindowTitle(ToQString(ProgramTitle));
   setWindowIcon(SatelliteIcon());
@@ -65,6 +69,9 @@ MainWindow::MainWindow(WindowSeams seams)
   connect(m_actions.info, &QAction::triggered, this, &MainWindow::OnInfo);
   connect(m_area.selector, &FrameSelector::positionChanged, this, &MainWindow::OnPositionChanged);
   connect(m_area.board, &ChannelBoard::channelClicked, this, &MainWindow::OnChannelClicked);
+  connect(m_actions.frames, &QAction::triggered, m_findings, &LoadFindings::ShowFrames);
+  connect(m_actions.statistics, &QAction::triggered, m_findings, &LoadFindings::ShowStatistics);
+  connect(m_findings, &LoadFindings::recordRequested, m_area.selector, &FrameSelector::MoveTo);
   InitChannelTable();
 }
 
@@ -110,6 +117,7 @@ void MainWindow::LoadFile(const QString& path, const QString& previousPath) {
     if (outcome.loaded) {
       m_store.Swap(outcome.records);
       ShowLoadedRecord();
+      m_findings->Update(outcome, path);
       // Charting a long log takes a while of its own: let the window answer
       // in between, while commands still wait.
       yield.ProcessNow();
@@ -209,6 +217,7 @@ void MainWindow::Exit() {
   if (m_exitRequested) return;
   m_exitRequested = true;
   if (m_info != nullptr) m_info->close();
+  m_findings->CloseWindows();
   close();
   m_seams.quit();
 }

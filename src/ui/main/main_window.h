@@ -16,6 +16,7 @@
 namespace qelta::ui {
 
 class InfoWindow;
+class LoadFindings;
 
 // What the window asks of its surroundings, so tests can stand in.
 struct WindowSeams {
@@ -73,6 +74,7 @@ class MainWindow : public QMainWindow {
   ClientArea m_area;
   MenuActions m_actions;
   QPointer<InfoWindow> m_info;
+  LoadFindings* m_findings;
   RecordStore m_store;
   QString m_logPath;
   bool m_loading = false;

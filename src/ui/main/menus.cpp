@@ -14,6 +14,13 @@ QAction* AddItem(QMenu* menu, const char* objectName, const char* caption, QKeyS
   return action;
 }
 
+void BuildViewMenu(QMenuBar* bar, MenuActions& actions) {
+  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  view->setObjectName(QStringLiteral("MnuView"));
+  actions.frames = AddItem(view, "MenuViewFrames", "Frames...");
+  actions.statistics = AddItem(view, "MenuViewStatistics", "Statistics...");
+}
+
 }  // namespace
 
 MenuActions BuildMenus(QMenuBar* bar) {
@@ -29,6 +36,7 @@ MenuActions BuildMenus(QMenuBar* bar) {
 
   actions.info = bar->addAction(QStringLiteral("Info"));
   actions.info->setObjectName(QStringLiteral("MnuInfo"));
+  BuildViewMenu(bar, actions);
   return actions;
 }
 

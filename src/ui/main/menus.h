@@ -13,6 +13,10 @@ struct MenuActions {
   QAction* exit = nullptr;
   QAction* writeTlm = nullptr;
   QAction* info = nullptr;
+  // View: Frames... and Statistics..., after Info so the others stay where
+  // they stand.
+  QAction* frames = nullptr;
+  QAction* statistics = nullptr;
 };
 
 MenuActions BuildMenus(QMenuBar* bar);

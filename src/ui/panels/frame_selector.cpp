@@ -58,6 +58,11 @@ void FrameSelector::SetCount(int count) {
 
 int FrameSelector::Position() const { return m_bar->value(); }
 
+void FrameSelector::MoveTo(int position) {
+  if (m_busy || position < 1 || position > m_count) return;
+  m_bar->setValue(position);
+}
+
 void FrameSelector::SetBusy(bool busy) {
   m_busy = busy;
   m_bar->setEnabled(!busy && m_count > 0);

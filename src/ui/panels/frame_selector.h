@@ -23,6 +23,9 @@ class FrameSelector : public QWidget {
   // emits nothing, the caller shows the record.
   void SetCount(int count);
   int Position() const;
+  // Moves to position as the user would (positionChanged follows when it
+  // changes); ignored while busy or outside 1 to the count.
+  void MoveTo(int position);
   int Count() const { return m_count; }
   // While a load runs the selector cannot be moved.
   void SetBusy(bool busy);

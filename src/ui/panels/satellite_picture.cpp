@@ -87,6 +87,18 @@ QPixmap DrawSatellitePicture(QSize size) {
   return pixmap;
 }
 
+QImage SatelliteImage(int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(side / 200.0, side / 200.0);
+  p.translate(0, 28);  // the drawing sits high in its square; an icon wants it centred
+  DrawSatellite(p);
+  p.end();
+  return image;
+}
+
 QIcon SatelliteIcon() {
   QIcon icon;
   for (const int side : {16, 32, 48, 64, 128}) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 
@@ -12,5 +13,9 @@ QPixmap DrawSatellitePicture(QSize size);
 
 // The satellite alone on a transparent ground, for the windows' icon.
 QIcon SatelliteIcon();
+
+// The same satellite as a side x side image, for the icon files a desktop
+// shows.
+QImage SatelliteImage(int side);
 
 }  // namespace qelta::ui
