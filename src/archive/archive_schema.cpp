@@ -83,11 +83,18 @@ void UpgradeSchema(Database& db, int fromVersion) {
   SetVersion(db);
 }
 
-// FNV-1a over the bytes, then a final mix so that nearby telemetry spreads
-// over the index.
+// Eight bytes at a time through a multiply-and-fold mix (the bytes' order
+// matters), then a final mix so that nearby telemetry spreads over the index.
 std::int64_t TelemetryHash(const std::uint8_t* telemetry, std::size_t size) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ telemetry[i]) * 0x100000001b3ull;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word = 0;  // little-endian on every machine: the hash is stored
+    for (int b = 7; b >= 0; --b) word = (word << 8) | telemetry[i + static_cast<std::size_t>(b)];
+    h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 31;
+  }
+  for (; i < size; ++i) h = (h ^ telemetry[i]) * 0x100000001b3ull;
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdull;
   h ^= h >> 33;
