@@ -157,6 +157,9 @@ Database OpenArchiveFile(const std::string& path) {
   // power cut may lose the last ones, never the archive's consistency.
   db.Execute("PRAGMA synchronous = NORMAL");
   db.Execute("PRAGMA cache_size = -65536");
+  // Reading through a mapping rather than a system call per page: several
+  // times quicker for the whole-archive reads of trends and exports.
+  db.Execute("PRAGMA mmap_size = 4294967296");
   if (version < CurrentSchemaVersion || headerVersion < CurrentSchemaVersion) Upgrade(db, path);
   return db;
 }

@@ -1,6 +1,8 @@
 #include "archive/channel_trend.h"
 
 #include <algorithm>
+#include <future>
+#include <thread>
 #include <cmath>
 #include <numeric>
 
@@ -22,30 +24,78 @@ std::size_t UpperBound(std::span<const double> xs, std::span<const std::uint32_t
 
 }  // namespace
 
+namespace {
+
+// Telemetry of a run of beacons, decoded while the next run is read.
+constexpr std::size_t BlockBeacons = 8192;
+
+struct TelemetryBlock {
+  std::size_t first = 0;  // index of its first beacon in the table
+  std::vector<std::uint8_t> bytes;  // TelemetrySize per beacon
+};
+
+void DecodeBlock(const TelemetryBlock& block, std::span<const int> channels, TrendTable& table) {
+  TelemetryRecord record;
+  const std::size_t count = block.bytes.size() / TelemetrySize;
+  for (std::size_t b = 0; b < count; ++b) {
+    DecodeTelemetry(TelemetryFrame({block.bytes.data() + b * TelemetrySize, TelemetrySize}), record);
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+      table.values[c][block.first + b] = record.Value[static_cast<std::size_t>(channels[c])];
+    }
+  }
+}
+
+}  // namespace
+
+// Reading rows is SQLite's work and decoding is ours; on two cores they
+// overlap, a block of beacons decoded while the next is read.
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   TrendTable table;
   table.channels.assign(channels.begin(), channels.end());
-  table.values.resize(channels.size());
-  const auto count = static_cast<std::size_t>(archive.Db().QueryInt("SELECT count(*) FROM beacons"));
-  table.order.reserve(count);
-  table.receivedMs.reserve(count);
-  table.satTime.reserve(count);
-  table.logId.reserve(count);
-  for (auto& values : table.values) values.reserve(count);
-  TelemetryRecord record;
-  Statement read = archive.Db().Prepare("SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id");
-  while (read.Step()) {
-    table.order.push_back(read.Int(0));
-    table.satTime.push_back(read.Real(2));
-    table.receivedMs.push_back(read.IsNull(3) ? NoTime : read.Int(3));
-    table.logId.push_back(static_cast<std::int32_t>(read.Int(4)));
-    if (channels.empty()) continue;
-    DecodeTelemetry(TelemetryFrame(read.Blob(1)), record);
-    for (std::size_t c = 0; c < channels.size(); ++c) {
-      table.values[c].push_back(record.Value[static_cast<std::size_t>(channels[c])]);
+  Database& db = archive.Db();
+  db.Execute("BEGIN");  // one snapshot for the count and the rows
+  try {
+    const auto count = static_cast<std::size_t>(db.QueryInt("SELECT count(*) FROM beacons"));
+    table.order.reserve(count);
+    table.receivedMs.reserve(count);
+    table.satTime.reserve(count);
+    table.logId.reserve(count);
+    table.values.assign(channels.size(), std::vector<double>(count));
+    const bool overlap = std::thread::hardware_concurrency() > 1;
+    std::future<void> decoding;
+    TelemetryBlock block;
+    auto hand = [&] {
+      if (decoding.valid()) decoding.get();
+      if (!overlap) return DecodeBlock(block, channels, table);
+      decoding = std::async(std::launch::async, [&table, channels, done = std::move(block)] { DecodeBlock(done, channels, table); });
+      block = TelemetryBlock{};
+    };
+    Statement read = db.Prepare("SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id");
+    while (read.Step() && table.order.size() < count) {
+      table.order.push_back(read.Int(0));
+      table.satTime.push_back(read.Real(2));
+      table.receivedMs.push_back(read.IsNull(3) ? NoTime : read.Int(3));
+      table.logId.push_back(static_cast<std::int32_t>(read.Int(4)));
+      if (channels.empty()) continue;
+      if (block.bytes.empty()) {
+        block.first = table.order.size() - 1;
+        block.bytes.reserve(BlockBeacons * TelemetrySize);
+      }
+      const auto telemetry = read.Blob(1);
+      const std::size_t kept = std::min(telemetry.size(), TelemetrySize);
+      block.bytes.insert(block.bytes.end(), telemetry.begin(), telemetry.begin() + static_cast<std::ptrdiff_t>(kept));
+      block.bytes.resize(block.bytes.size() + TelemetrySize - kept);
+      if (block.bytes.size() == BlockBeacons * TelemetrySize) hand();
     }
+    if (!block.bytes.empty()) hand();
+    if (decoding.valid()) decoding.get();
+    for (auto& values : table.values) values.resize(table.order.size());
+    table.logPaths = archive.LogPaths();
+  } catch (...) {
+    db.Execute("COMMIT");
+    throw;
   }
-  table.logPaths = archive.LogPaths();
+  db.Execute("COMMIT");
   return table;
 }
 
