@@ -90,3 +90,32 @@ TEST(SummariseRange, MinimumMaximumAndMeanOfTheRangeOnly) {
 
 }  // namespace
 }  // namespace qelta::archive
+
+namespace qelta::archive {
+namespace {
+
+// Enough beacons for several decoding blocks: every value where it belongs.
+TEST(ReadTrends, ManyBeaconsDecodedInBlocksMatchOneByOne) {
+  const TempDir dir;
+  const auto frames = testing::WriteGeneratedLog(dir.File("long.kss"), {.beacons = 20000, .othersRatio = 0, .seed = 9});
+  Archive archive(dir.File("archive.sqlite"));
+  archive.AddLog(dir.File("long.kss"));
+  const int channels[] = {38, 0, 17};
+  const TrendTable table = ReadTrends(archive, channels);
+  std::vector<std::array<double, 3>> expected;
+  archive.ForEachBeacon([&](const ArchivedBeacon& beacon) {
+    TelemetryRecord record;
+    DecodeTelemetry(TelemetryFrame(beacon.telemetry), record);
+    expected.push_back({record.Value[38], record.Value[0], record.Value[17]});
+  });
+  ASSERT_EQ(table.Size(), expected.size());
+  ASSERT_GT(table.Size(), 19000u);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(table.values[0][i], expected[i][0]) << i;
+    ASSERT_EQ(table.values[1][i], expected[i][1]) << i;
+    ASSERT_EQ(table.values[2][i], expected[i][2]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace qelta::archive
