@@ -85,5 +85,5 @@ printf "%-44s %9s\n" "archive bytes per beacon (two receptions each)" "$PER_BEAC
 if [[ -x "$TRENDS" ]]; then
   echo
   echo "opening and channel trends (qelta-bench-archive):"
-  "$TRENDS" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true 2>&1 | grep -E "^(BM_|Benchmark|-)"
+  "$TRENDS" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true 2>&1 | grep -E "^(BM_.*_median|Benchmark|-)"
 fi

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "archive/archive_file.h"
+#include "archive/beacon_keys.h"
 #include "archive/archive_schema.h"
 #include "model/error.h"
 
@@ -23,10 +24,11 @@ std::int64_t NowMs() {
 // Looks up, adds and records receptions inside an open transaction.
 class ReceptionWriter {
  public:
-  ReceptionWriter(Database& db, std::int64_t logId, AddReport& report)
+  ReceptionWriter(Database& db, BeaconKeys& keys, std::int64_t logId, AddReport& report)
       : m_logId(logId),
         m_report(report),
-        m_find(db.Prepare("SELECT id, telemetry FROM beacons WHERE hash = ?1")),
+        m_keys(keys),
+        m_bytesOf(db.Prepare("SELECT telemetry FROM beacons WHERE id = ?1")),
         m_addBeacon(db.Prepare("INSERT INTO beacons (telemetry, hash, sat_time, log_id, received_ms)"
                                " VALUES (?1, ?2, ?3, ?4, ?5)")),
         m_addReception(db.Prepare("INSERT INTO receptions (beacon_id, log_id, position, received_ms)"
@@ -47,6 +49,7 @@ class ReceptionWriter {
       m_addBeacon.Bind(1, telemetry).Bind(2, hash).Bind(3, reception.satTime).Bind(4, m_logId);
       m_addBeacon.Bind(5, reception.receivedMs).Run();
       id = m_db.LastInsertId();
+      m_keys.Add(hash, id);
       ++m_report.added;
     } else {
       if (reception.receivedMs) m_earlier.Bind(1, id).Bind(2, *reception.receivedMs).Run();
@@ -59,19 +62,22 @@ class ReceptionWriter {
  private:
   // The id of the beacon with these bytes, 0 when there is none.
   std::int64_t Find(std::span<const std::uint8_t> telemetry, std::int64_t hash) {
-    m_find.Bind(1, hash);
-    std::int64_t id = 0;
-    while (id == 0 && m_find.Step()) {
-      const auto stored = m_find.Blob(1);
-      if (std::equal(stored.begin(), stored.end(), telemetry.begin(), telemetry.end())) id = m_find.Int(0);
+    m_candidates.clear();
+    m_keys.Candidates(hash, m_candidates);
+    for (const std::int64_t candidate : m_candidates) {
+      m_bytesOf.Bind(1, candidate);
+      const bool same = m_bytesOf.Step() && std::ranges::equal(m_bytesOf.Blob(0), telemetry);
+      m_bytesOf.Reset();
+      if (same) return candidate;
     }
-    m_find.Reset();
-    return id;
+    return 0;
   }
 
   std::int64_t m_logId;
   AddReport& m_report;
-  Statement m_find, m_addBeacon, m_addReception, m_earlier;
+  BeaconKeys& m_keys;
+  std::vector<std::int64_t> m_candidates;
+  Statement m_bytesOf, m_addBeacon, m_addReception, m_earlier;
   Database& m_db;
 };
 
@@ -96,7 +102,8 @@ std::array<std::uint8_t, 93> TelemetryFrame(std::span<const std::uint8_t> teleme
   return frame;
 }
 
-Archive::Archive(const std::string& path) : m_path(path), m_db(OpenArchiveFile(path)) {}
+Archive::Archive(const std::string& path)
+    : m_path(path), m_db(OpenArchiveFile(path)), m_keys(std::make_unique<BeaconKeys>()) {}
 Archive::~Archive() = default;
 Archive::Archive(Archive&&) noexcept = default;
 
@@ -112,9 +119,17 @@ AddReport Archive::AddFile(const SourceFile& file, const std::function<void(cons
   Statement addLog = m_db.Prepare("INSERT INTO logs (kind, path, size, mtime_ns, added_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
   addLog.Bind(1, static_cast<std::int64_t>(file.kind)).Bind(2, file.path).Bind(3, file.size).Bind(4, file.mtimeNs);
   addLog.Bind(5, NowMs()).Run();
-  ReceptionWriter writer(m_db, m_db.LastInsertId(), report);
-  fill([&writer](const Reception& reception) { writer.Add(reception); });
-  transaction.Commit();
+  const std::int64_t logId = m_db.LastInsertId();
+  try {
+    m_keys->Refresh(m_db);
+    ReceptionWriter writer(m_db, *m_keys, logId, report);
+    fill([&writer](const Reception& reception) { writer.Add(reception); });
+    transaction.Commit();
+  } catch (...) {
+    m_keys->Invalidate();  // it may hold beacons the rollback took back
+    throw;
+  }
+  m_keys->Settle();
   return report;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "archive/sqlite_db.h"
 #include "ingest/log_loader.h"
@@ -69,6 +70,8 @@ std::array<std::uint8_t, 93> TelemetryFrame(std::span<const std::uint8_t> teleme
 
 // The mission archive: every beacon ever added, once, with every reception.
 // Opening and each add throw QeltaError with a message for the user.
+class BeaconKeys;
+
 class Archive {
  public:
   // Opens (or creates) the archive file at path; see OpenArchiveFile.
@@ -99,6 +102,7 @@ class Archive {
  private:
   std::string m_path;
   Database m_db;
+  std::unique_ptr<BeaconKeys> m_keys;
 };
 
 }  // namespace qelta::archive
