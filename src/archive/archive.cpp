@@ -29,8 +29,8 @@ class ReceptionWriter {
         m_report(report),
         m_keys(keys),
         m_bytesOf(db.Prepare("SELECT telemetry FROM beacons WHERE id = ?1")),
-        m_addBeacon(db.Prepare("INSERT INTO beacons (telemetry, hash, sat_time, log_id, received_ms)"
-                               " VALUES (?1, ?2, ?3, ?4, ?5)")),
+        m_addBeacon(db.Prepare("INSERT INTO beacons (telemetry, sat_time, log_id, received_ms)"
+                               " VALUES (?1, ?2, ?3, ?4)")),
         m_addReception(db.Prepare("INSERT INTO receptions (beacon_id, log_id, position, received_ms)"
                                   " VALUES (?1, ?2, ?3, ?4)")),
         m_earlier(db.Prepare("UPDATE beacons SET received_ms = ?2"
@@ -42,14 +42,13 @@ class ReceptionWriter {
       throw QeltaError("a beacon's frame is shorter than its telemetry");
     }
     const auto telemetry = reception.frame.subspan(TelemetryOffset, TelemetrySize);
-    const std::int64_t hash = TelemetryHash(telemetry.data(), telemetry.size());
+    const std::uint64_t key = TelemetryKey(telemetry);
     ++m_report.beacons;
-    std::int64_t id = Find(telemetry, hash);
+    std::int64_t id = Find(telemetry, key);
     if (id == 0) {
-      m_addBeacon.Bind(1, telemetry).Bind(2, hash).Bind(3, reception.satTime).Bind(4, m_logId);
-      m_addBeacon.Bind(5, reception.receivedMs).Run();
+      m_addBeacon.Bind(1, telemetry).Bind(2, reception.satTime).Bind(3, m_logId).Bind(4, reception.receivedMs).Run();
       id = m_db.LastInsertId();
-      m_keys.Add(hash, id);
+      m_keys.Add(key, id);
       ++m_report.added;
     } else {
       if (reception.receivedMs) m_earlier.Bind(1, id).Bind(2, *reception.receivedMs).Run();
@@ -61,9 +60,9 @@ class ReceptionWriter {
 
  private:
   // The id of the beacon with these bytes, 0 when there is none.
-  std::int64_t Find(std::span<const std::uint8_t> telemetry, std::int64_t hash) {
+  std::int64_t Find(std::span<const std::uint8_t> telemetry, std::uint64_t key) {
     m_candidates.clear();
-    m_keys.Candidates(hash, m_candidates);
+    m_keys.Candidates(key, m_candidates);
     for (const std::int64_t candidate : m_candidates) {
       m_bytesOf.Bind(1, candidate);
       const bool same = m_bytesOf.Step() && std::ranges::equal(m_bytesOf.Blob(0), telemetry);
@@ -129,7 +128,6 @@ AddReport Archive::AddFile(const SourceFile& file, const std::function<void(cons
     m_keys->Invalidate();  // it may hold beacons the rollback took back
     throw;
   }
-  m_keys->Settle();
   return report;
 }
 

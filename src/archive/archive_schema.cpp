@@ -1,7 +1,6 @@
 #include "archive/archive_schema.h"
 
 #include <string>
-#include <vector>
 
 #include "archive/sqlite_db.h"
 
@@ -26,14 +25,13 @@ constexpr const char* ReceptionsTable =
     " position INTEGER NOT NULL,"  // byte offset in a log, line in an export
     " received_ms INTEGER)";
 
-// Version 2 looks beacons up by a 64-bit hash of their bytes rather than by
-// the bytes themselves (a smaller index, quicker adds), and keeps each
-// beacon's first log and earliest reception time beside it for the trends.
+// Version 2 keeps each beacon's first log and earliest reception time beside
+// it for the trends, and no index of the bytes: the program holds the
+// beacons' keys in memory (a smaller archive, quicker adds).
 constexpr const char* BeaconsTable =
     "CREATE TABLE beacons ("
     " id INTEGER PRIMARY KEY,"
     " telemetry BLOB NOT NULL,"
-    " hash INTEGER NOT NULL,"
     " sat_time REAL NOT NULL,"
     " log_id INTEGER NOT NULL REFERENCES logs(id),"
     " received_ms INTEGER)";
@@ -44,28 +42,20 @@ void SetVersion(Database& db) {
 }
 
 // Version 1 had beacons (id, telemetry UNIQUE, sat_time) and nothing more.
+// The table is made anew beside it and renamed into place, so that the
+// other tables' references to it stay as they are.
 void UpgradeFrom1(Database& db) {
-  db.Execute("ALTER TABLE beacons RENAME TO beacons_v1");
-  db.Execute(BeaconsTable);
-  Statement read = db.Prepare(
-      "SELECT b.id, b.telemetry, b.sat_time,"
+  std::string table = BeaconsTable;
+  table.replace(table.find("beacons"), 7, "beacons_v2");
+  db.Execute(table);
+  db.Execute(
+      "INSERT INTO beacons_v2 (id, telemetry, sat_time, log_id, received_ms)"
+      " SELECT b.id, b.telemetry, b.sat_time,"
       " (SELECT log_id FROM receptions r WHERE r.beacon_id = b.id ORDER BY r.id LIMIT 1),"
-      " (SELECT MIN(received_ms) FROM receptions r WHERE r.beacon_id = b.id)"
-      " FROM beacons_v1 b ORDER BY b.id");
-  Statement write = db.Prepare(
-      "INSERT INTO beacons (id, telemetry, hash, sat_time, log_id, received_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  while (read.Step()) {
-    const auto telemetry = read.Blob(1);
-    write.Bind(1, read.Int(0))
-        .Bind(2, telemetry)
-        .Bind(3, TelemetryHash(telemetry.data(), telemetry.size()))
-        .Bind(4, read.Real(2))
-        .Bind(5, read.Int(3))
-        .Bind(6, read.OptionalInt(4));
-    write.Run();
-  }
-  db.Execute("DROP TABLE beacons_v1");
-  db.Execute("CREATE INDEX beacons_by_hash ON beacons (hash)");
+      " (SELECT min(received_ms) FROM receptions r WHERE r.beacon_id = b.id)"
+      " FROM beacons b ORDER BY b.id");
+  db.Execute("DROP TABLE beacons");
+  db.Execute("ALTER TABLE beacons_v2 RENAME TO beacons");
 }
 
 }  // namespace
@@ -73,7 +63,6 @@ void UpgradeFrom1(Database& db) {
 void CreateSchema(Database& db) {
   db.Execute(LogsTable);
   db.Execute(BeaconsTable);
-  db.Execute("CREATE INDEX beacons_by_hash ON beacons (hash)");
   db.Execute(ReceptionsTable);
   SetVersion(db);
 }
@@ -81,24 +70,6 @@ void CreateSchema(Database& db) {
 void UpgradeSchema(Database& db, int fromVersion) {
   if (fromVersion <= 1) UpgradeFrom1(db);
   SetVersion(db);
-}
-
-// Eight bytes at a time through a multiply-and-fold mix (the bytes' order
-// matters), then a final mix so that nearby telemetry spreads over the index.
-std::int64_t TelemetryHash(const std::uint8_t* telemetry, std::size_t size) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word = 0;  // little-endian on every machine: the hash is stored
-    for (int b = 7; b >= 0; --b) word = (word << 8) | telemetry[i + static_cast<std::size_t>(b)];
-    h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 31;
-  }
-  for (; i < size; ++i) h = (h ^ telemetry[i]) * 0x100000001b3ull;
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  return static_cast<std::int64_t>(h);
 }
 
 }  // namespace qelta::archive

@@ -29,7 +29,4 @@ void CreateSchema(Database& db);
 // date, all in the caller's transaction.
 void UpgradeSchema(Database& db, int fromVersion);
 
-// The key a beacon's telemetry bytes are looked up by.
-std::int64_t TelemetryHash(const std::uint8_t* telemetry, std::size_t size);
-
 }  // namespace qelta::archive

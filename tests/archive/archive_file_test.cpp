@@ -129,7 +129,8 @@ TEST(ArchiveUpgrade, FromVersion1KeepsEverythingAndLooksBeaconsUpByBytes) {
                    " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, added_ms INTEGER NOT NULL,"
                    " UNIQUE (path, size, mtime_ns, kind));"
                    "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL UNIQUE, sat_time REAL NOT NULL);"
-                   "CREATE TABLE receptions (id INTEGER PRIMARY KEY, beacon_id INTEGER NOT NULL, log_id INTEGER NOT NULL,"
+                   "CREATE TABLE receptions (id INTEGER PRIMARY KEY, beacon_id INTEGER NOT NULL REFERENCES beacons(id),"
+                   " log_id INTEGER NOT NULL REFERENCES logs(id),"
                    " position INTEGER NOT NULL, received_ms INTEGER);"
                    "INSERT INTO logs VALUES (1, 0, '/a.kss', 10, 1, 0), (2, 1, '/net.txt', 20, 2, 0);"
                    "INSERT INTO beacons VALUES (1, " + hex(two) + ", 20), (2, " + hex(one) + ", 10);"
@@ -147,6 +148,9 @@ TEST(ArchiveUpgrade, FromVersion1KeepsEverythingAndLooksBeaconsUpByBytes) {
     EXPECT_EQ(seen, (std::vector<std::string>{"1 1 1700000001000 20.000000 bytes", "2 1 - 10.000000 bytes"}));
     EXPECT_EQ(archive.Db().QueryInt("PRAGMA user_version"), CurrentSchemaVersion);
     EXPECT_EQ(archive.Stats().receptions, 4);
+    // The receptions still refer to the beacons table, whole.
+    Statement check = archive.Db().Prepare("PRAGMA foreign_key_check");
+    EXPECT_FALSE(check.Step());
     testing::WriteFile(dir.File("again.kss"), testing::LogOf({2, 3}));
     const AddReport report = archive.AddLog(dir.File("again.kss"));
     EXPECT_EQ(report.added, 1u);
