@@ -111,26 +111,25 @@ TEST(ArchiveKill, AtAnyMomentLeavesWholeLogsOnly) {
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 
   std::mt19937_64 random(20260101);
-  std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 5 / 4);
+  std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 11 / 10);
   constexpr int Kills = 40;
   for (int k = 0; k < Kills; ++k) {
-    // Every fifth round starts from nothing, so that kills also land while
-    // the archive itself is made; the others add to what earlier rounds
-    // left, so that kills land in later logs too.
-    const std::string archivePath = dir.File("archive" + std::to_string(k / 5) + ".sqlite");
+    // Each round from nothing, so that the kills spread over the making of
+    // the archive and every one of the logs.
+    const std::string archivePath = dir.File("archive" + std::to_string(k) + ".sqlite");
     const pid_t child = StartAdding(archivePath, logs);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     ::kill(child, SIGKILL);
     WaitFor(child);
     if (!std::filesystem::exists(archivePath)) continue;
     ExpectWholeLogs(Read(archivePath), logs, "kill " + std::to_string(k));
+    if (k % 8 != 0) continue;
+    // What a kill left is carried on from: the next add completes it.
+    ASSERT_EQ(WaitFor(StartAdding(archivePath, logs)), 0);
+    const Contents contents = Read(archivePath);
+    EXPECT_EQ(contents.receptionsByLog.size(), logs.size());
+    ExpectWholeLogs(contents, logs, "carried on after kill " + std::to_string(k));
   }
-  // And the last archive, finished, holds every log.
-  const std::string last = dir.File("archive" + std::to_string((Kills - 1) / 5) + ".sqlite");
-  ASSERT_EQ(WaitFor(StartAdding(last, logs)), 0);
-  const Contents contents = Read(last);
-  EXPECT_EQ(contents.receptionsByLog.size(), logs.size());
-  ExpectWholeLogs(contents, logs, "finished");
 }
 
 TEST(ArchiveWriters, TwoAtOnceWaitForEachOtherAndLoseNothing) {
