@@ -80,6 +80,22 @@ class ReceptionWriter {
   Database& m_db;
 };
 
+void ReadStats(Database& db, ArchiveStats& stats) {
+  stats.beacons = db.QueryInt("SELECT count(*) FROM beacons");
+  stats.receptions = db.QueryInt("SELECT count(*) FROM receptions");
+  stats.logs = db.QueryInt("SELECT count(*) FROM logs");
+  Statement times = db.Prepare("SELECT min(received_ms), max(received_ms) FROM receptions");
+  if (times.Step()) {
+    stats.firstReceivedMs = times.OptionalInt(0);
+    stats.lastReceivedMs = times.OptionalInt(1);
+  }
+  Statement satTimes = db.Prepare("SELECT min(sat_time), max(sat_time) FROM beacons");
+  if (satTimes.Step() && !satTimes.IsNull(0)) {
+    stats.firstSatTime = satTimes.Real(0);
+    stats.lastSatTime = satTimes.Real(1);
+  }
+}
+
 }  // namespace
 
 SourceFile DescribeFile(const std::string& path, SourceKind kind) {
@@ -163,19 +179,14 @@ std::vector<std::string> Archive::LogPaths() {
 
 ArchiveStats Archive::Stats() {
   ArchiveStats stats;
-  stats.beacons = m_db.QueryInt("SELECT count(*) FROM beacons");
-  stats.receptions = m_db.QueryInt("SELECT count(*) FROM receptions");
-  stats.logs = m_db.QueryInt("SELECT count(*) FROM logs");
-  Statement times = m_db.Prepare("SELECT min(received_ms), max(received_ms) FROM receptions");
-  if (times.Step()) {
-    stats.firstReceivedMs = times.OptionalInt(0);
-    stats.lastReceivedMs = times.OptionalInt(1);
+  m_db.Execute("BEGIN");  // one snapshot for all the numbers
+  try {
+    ReadStats(m_db, stats);
+  } catch (...) {
+    m_db.Execute("COMMIT");
+    throw;
   }
-  Statement satTimes = m_db.Prepare("SELECT min(sat_time), max(sat_time) FROM beacons");
-  if (satTimes.Step() && !satTimes.IsNull(0)) {
-    stats.firstSatTime = satTimes.Real(0);
-    stats.lastSatTime = satTimes.Real(1);
-  }
+  m_db.Execute("COMMIT");
   return stats;
 }
 

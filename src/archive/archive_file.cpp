@@ -145,9 +145,10 @@ void Upgrade(Database& db, const std::string& path) {
 
 Database OpenArchiveFile(const std::string& path) {
   if (path.empty()) throw QeltaError("no archive path given");
-  if (!fs::exists(path)) CreateArchive(path);
+  std::error_code error;
+  if (!fs::exists(path, error) && !error) CreateArchive(path);
   const int headerVersion = CheckHeader(path);
-  if (!fs::exists(path + "-wal")) CheckUntouched(path);
+  if (!fs::exists(path + "-wal", error)) CheckUntouched(path);
   Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, Quote(path));
   db.SetBusyTimeout(BusyTimeoutMs);
   const auto version = db.QueryInt("PRAGMA user_version");

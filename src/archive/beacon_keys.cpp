@@ -31,7 +31,8 @@ void BeaconKeys::Refresh(Database& db) {
   // data_version changes when another connection commits, never for our own.
   const std::int64_t version = db.QueryInt("PRAGMA data_version");
   if (m_loaded && version == m_dataVersion) return;
-  const auto beacons = static_cast<std::size_t>(db.QueryInt("SELECT count(*) FROM beacons"));
+  // Ids are 1 and up, so the largest (found at once) is at least the count.
+  const auto beacons = static_cast<std::size_t>(db.QueryInt("SELECT max(id) FROM beacons"));
   std::size_t slots = FirstSlots;
   while (slots < beacons * 2) slots *= 2;
   m_slots.assign(slots, Slot{});

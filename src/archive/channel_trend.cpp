@@ -55,7 +55,8 @@ TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   Database& db = archive.Db();
   db.Execute("BEGIN");  // one snapshot for the count and the rows
   try {
-    const auto count = static_cast<std::size_t>(db.QueryInt("SELECT count(*) FROM beacons"));
+    // Ids are 1 and up, so the largest (found at once) is at least the count.
+    const auto count = static_cast<std::size_t>(db.QueryInt("SELECT max(id) FROM beacons"));
     table.order.reserve(count);
     table.receivedMs.reserve(count);
     table.satTime.reserve(count);
