@@ -21,7 +21,7 @@ namespace qelta::archive {
 namespace {
 
 using testing::TempDir;
-using Telemetry = std::vector<std::uint8_t>;
+using Telemetry = std::string;  // the bytes, compared and ordered as text
 
 struct TestLog {
   std::string path;

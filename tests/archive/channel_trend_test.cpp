@@ -61,7 +61,9 @@ TEST(ThinForChart, KeepsEachColumnsEndsAndExtremes) {
   EXPECT_GE(points.size(), 200u);
   bool spike = false, dip = false;
   for (std::size_t k = 0; k < points.size(); ++k) {
-    if (k > 0) EXPECT_LT(points[k - 1].x, points[k].x);
+    if (k > 0) {
+      EXPECT_LT(points[k - 1].x, points[k].x);
+    }
     EXPECT_EQ(points[k].y, ys[points[k].index]);
     spike = spike || points[k].y == 100;
     dip = dip || points[k].y == -100;
