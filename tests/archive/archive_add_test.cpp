@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "archive/archive.h"
 #include "archive_fixtures.h"
 #include "model/error.h"
@@ -68,6 +70,20 @@ TEST(ArchiveAdd, AFailureInsideAFileTakesAllOfItBack) {
   std::vector<double> satTimes;
   archive.ForEachBeacon([&](const ArchivedBeacon& b) { satTimes.push_back(b.satTime); });
   EXPECT_EQ(satTimes, (std::vector<double>{10, 30, 20}));
+}
+
+// A log is known by where it really is: through a link or another spelling
+// of its path it is the same log.
+TEST(ArchiveAdd, TheSameLogUnderAnotherPathIsAlreadyArchived) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "logs");
+  testing::WriteFile(dir.File("logs/a.kss"), testing::LogOf({1, 2}));
+  std::filesystem::create_symlink(dir.File("logs/a.kss"), dir.File("link.kss"));
+  Archive archive(dir.File("archive.sqlite"));
+  EXPECT_FALSE(archive.AddLog(dir.File("logs/a.kss")).alreadyArchived);
+  EXPECT_TRUE(archive.AddLog(dir.File("link.kss")).alreadyArchived);
+  EXPECT_TRUE(archive.AddLog(dir.File("logs/../logs/./a.kss")).alreadyArchived);
+  EXPECT_EQ(archive.LogPaths(), (std::vector<std::string>{"", std::filesystem::canonical(dir.File("logs/a.kss")).string()}));
 }
 
 }  // namespace
