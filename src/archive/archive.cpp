@@ -28,7 +28,7 @@ class ReceptionWriter {
       : m_logId(logId),
         m_report(report),
         m_keys(keys),
-        m_bytesOf(db.Prepare("SELECT telemetry FROM beacons WHERE id = ?1")),
+        m_scan(db.Prepare("SELECT id, telemetry FROM beacons WHERE id >= ?1")),
         m_addBeacon(db.Prepare("INSERT INTO beacons (telemetry, sat_time, log_id, received_ms)"
                                " VALUES (?1, ?2, ?3, ?4)")),
         m_addReception(db.Prepare("INSERT INTO receptions (beacon_id, log_id, position, received_ms)"
@@ -64,19 +64,42 @@ class ReceptionWriter {
     m_candidates.clear();
     m_keys.Candidates(key, m_candidates);
     for (const std::int64_t candidate : m_candidates) {
-      m_bytesOf.Bind(1, candidate);
-      const bool same = m_bytesOf.Step() && std::ranges::equal(m_bytesOf.Blob(0), telemetry);
-      m_bytesOf.Reset();
-      if (same) return candidate;
+      if (HasBytes(candidate, telemetry)) return candidate;
     }
     return 0;
   }
+
+  // Whether beacon id holds these bytes. A log archived before, or a copy
+  // of one, repeats beacons in archive order: the reading goes on from the
+  // last beacon read rather than seeking each one afresh.
+  bool HasBytes(std::int64_t id, std::span<const std::uint8_t> telemetry) {
+    if (id != m_scanNext || !m_scan.Step() || m_scan.Int(0) != id) {
+      m_scan.Reset();
+      m_scan.Bind(1, id);
+      if (!m_scan.Step() || m_scan.Int(0) != id) {
+        m_scanNext = 0;
+        return false;
+      }
+    }
+    m_scanNext = id + 1;
+    return std::ranges::equal(m_scan.Blob(1), telemetry);
+  }
+
+ public:
+  // Before the commit: no statement left reading.
+  void Finish() {
+    m_scan.Reset();
+    m_scanNext = 0;
+  }
+
+ private:
 
   std::int64_t m_logId;
   AddReport& m_report;
   BeaconKeys& m_keys;
   std::vector<std::int64_t> m_candidates;
-  Statement m_bytesOf, m_addBeacon, m_addReception, m_earlier;
+  Statement m_scan, m_addBeacon, m_addReception, m_earlier;
+  std::int64_t m_scanNext = 0;  // the beacon m_scan reads next, 0: none
   Database& m_db;
 };
 
@@ -139,6 +162,7 @@ AddReport Archive::AddFile(const SourceFile& file, const std::function<void(cons
     m_keys->Refresh(m_db);
     ReceptionWriter writer(m_db, *m_keys, logId, report);
     fill([&writer](const Reception& reception) { writer.Add(reception); });
+    writer.Finish();
     transaction.Commit();
   } catch (...) {
     m_keys->Invalidate();  // it may hold beacons the rollback took back
