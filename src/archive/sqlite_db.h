@@ -19,8 +19,8 @@ class Statement;
 
 class Database {
  public:
-  // Opens path with SQLite's flags (SQLITE_OPEN_*); uri lets path be a
-  // "file:" URI. what names the archive in messages.
+  // Opens path with SQLite's flags (SQLITE_OPEN_*; with SQLITE_OPEN_URI
+  // path may be a "file:" URI). what names the archive in messages.
   Database(const std::string& path, int flags, std::string what);
   ~Database();
   Database(Database&& other) noexcept;
