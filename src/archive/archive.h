@@ -69,7 +69,9 @@ struct ArchiveStats {
 std::array<std::uint8_t, 93> TelemetryFrame(std::span<const std::uint8_t> telemetry);
 
 // The mission archive: every beacon ever added, once, with every reception.
-// Opening and each add throw QeltaError with a message for the user.
+// Opening and each add throw QeltaError with a message for the user. One
+// thread at a time per Archive; other programs (or other Archive objects on
+// the same file) may write at the same time and are waited for.
 class BeaconKeys;
 
 class Archive {
