@@ -18,7 +18,9 @@ fail() { echo "FAIL: $*"; failed=1; }
 dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ { $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' | sort >"$OUT/files"
 cat >"$OUT/expected" <<'LIST'
 ./usr/bin/qelta
+./usr/bin/qelta-archive -> ../libexec/qelta/qelta-archive
 ./usr/bin/qelta-decode -> ../libexec/qelta/qelta-decode
+./usr/libexec/qelta/qelta-archive
 ./usr/libexec/qelta/libqelta-locale.so
 ./usr/libexec/qelta/qelta-decode
 ./usr/share/applications/qelta.desktop
@@ -31,7 +33,7 @@ if ! diff -u "$OUT/expected" "$OUT/files"; then fail "file list differs (- expec
 
 depends="$(dpkg-deb -f "$DEB" Depends)"
 echo "depends: $depends"
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libsqlite3-0; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib"
 done
 [[ "$(dpkg-deb -f "$DEB" Package)" == qelta ]] || fail "package name is not qelta"

@@ -58,6 +58,16 @@ void CsvWriter::WriteRecord(const TelemetryRecord& record) {
   if (m_used >= BufferSize) Flush();
 }
 
+void CsvWriter::WriteText(std::string_view text) {
+  if (m_used + text.size() > m_buffer.size()) Flush();
+  if (text.size() > m_buffer.size()) {
+    m_sink.Write(text);
+    return;
+  }
+  std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
+  m_used += text.size();
+}
+
 void CsvWriter::Flush() {
   if (m_used == 0) return;
   const std::size_t used = m_used;

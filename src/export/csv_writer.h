@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/atomic_file.h"
@@ -26,6 +27,8 @@ class CsvWriter {
 
   void WriteHeader();
   void WriteRecord(const TelemetryRecord& record);
+  // Text as it is, such as a field put before a record's channels.
+  void WriteText(std::string_view text);
   // Hands the buffered bytes to the sink. Call before committing the file.
   void Flush();
 

@@ -1,0 +1,176 @@
+#include "archive/archive_file.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "archive/archive_schema.h"
+#include "model/error.h"
+
+namespace qelta::archive {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A writer waits this long for another to finish before giving up: adding a
+// very long log takes seconds, not minutes.
+constexpr int BusyTimeoutMs = 10 * 60 * 1000;
+
+// The SQLite file header fields checked before SQLite itself opens the file.
+constexpr std::size_t HeaderSize = 100;
+constexpr std::string_view SqliteMagic{"SQLite format 3\0", 16};
+constexpr std::size_t UserVersionOffset = 60;
+constexpr std::size_t ApplicationIdOffset = 68;
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::string TooNew(const std::string& path, std::int64_t version) {
+  return Quote(path) + ": archive made by a newer QELTA (schema " + std::to_string(version) +
+         ", this one reads up to " + std::to_string(CurrentSchemaVersion) + "); left unchanged";
+}
+
+// Reads the header with plain reads, so that a file that is not ours is
+// never handed to SQLite for writing. Returns the schema version it names.
+int CheckHeader(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw QeltaError(Quote(path) + ": cannot open (" + std::strerror(errno) + ")");
+  std::array<std::uint8_t, HeaderSize> header{};
+  std::size_t got = 0;
+  while (got < header.size()) {
+    const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (got < HeaderSize || std::memcmp(header.data(), SqliteMagic.data(), SqliteMagic.size()) != 0) {
+    throw QeltaError(Quote(path) + ": not a QELTA archive (not an SQLite database); left unchanged");
+  }
+  if (BigEndian32(header.data() + ApplicationIdOffset) != ArchiveApplicationId) {
+    throw QeltaError(Quote(path) + ": an SQLite database but not a QELTA archive; left unchanged");
+  }
+  const auto version = static_cast<std::int32_t>(BigEndian32(header.data() + UserVersionOffset));
+  if (version > CurrentSchemaVersion) throw QeltaError(TooNew(path, version));
+  if (version < 1) throw QeltaError(Quote(path) + ": damaged archive (no schema version); left unchanged");
+  return version;
+}
+
+// path as a "file:" URI: '%', '?' and '#' would otherwise end the path.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  const std::string absolute = fs::absolute(path).string();
+  for (const unsigned char c : absolute) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+      static constexpr char Hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += Hex[c >> 4];
+      uri += Hex[c & 0xF];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+// Whole-file check through SQLite without locks or journal files, as if the
+// file were on read-only media: nothing can be written, nothing appears
+// beside it. Only when no write-ahead log is pending: then the file alone
+// is the archive.
+void CheckUntouched(const std::string& path) {
+  std::string verdict;
+  try {
+    Database db(FileUri(path) + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, "");
+    Statement check = db.Prepare("PRAGMA quick_check(1)");
+    verdict = check.Step() ? check.Text(0) : "no answer";
+    if (verdict == "ok" &&
+        db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                    " AND name IN ('logs', 'beacons', 'receptions')") != 3) {
+      verdict = "tables missing";
+    }
+  } catch (const QeltaError& error) {
+    // ": reason (SQLite's words)" from the wrapper, without the empty name.
+    verdict = std::string(error.what()).substr(2);
+  }
+  if (verdict != "ok") throw QeltaError(Quote(path) + ": damaged archive (" + verdict + "); left unchanged");
+}
+
+// A new archive is built under a temporary name and linked into place, so
+// that a kill while it is made leaves no half-made archive, and two
+// programs making it at once both end up with the same one.
+void CreateArchive(const std::string& path) {
+  const fs::path target(path);
+  std::error_code error;
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+  std::string temp = path + ".new-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw QeltaError(Quote(path) + ": cannot create the archive (" + std::strerror(errno) + ")");
+  ::close(fd);
+  try {
+    Database db(temp, SQLITE_OPEN_READWRITE, Quote(path));
+    db.Execute("PRAGMA journal_mode = WAL");
+    WriteTransaction transaction(db);
+    CreateSchema(db);
+    transaction.Commit();
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  const int linked = ::link(temp.c_str(), path.c_str());
+  const int linkError = errno;
+  ::unlink(temp.c_str());
+  if (linked != 0 && linkError != EEXIST) {
+    throw QeltaError(Quote(path) + ": cannot create the archive (" + std::strerror(linkError) + ")");
+  }
+}
+
+void Upgrade(Database& db, const std::string& path) {
+  WriteTransaction transaction(db);
+  const auto version = db.QueryInt("PRAGMA user_version");
+  if (version > CurrentSchemaVersion) throw QeltaError(TooNew(path, version));
+  if (version < CurrentSchemaVersion) UpgradeSchema(db, static_cast<int>(version));
+  transaction.Commit();
+}
+
+}  // namespace
+
+Database OpenArchiveFile(const std::string& path) {
+  if (path.empty()) throw QeltaError("no archive path given");
+  std::error_code error;
+  if (!fs::exists(path, error) && !error) CreateArchive(path);
+  const int headerVersion = CheckHeader(path);
+  if (!fs::exists(path + "-wal", error)) CheckUntouched(path);
+  Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, Quote(path));
+  db.SetBusyTimeout(BusyTimeoutMs);
+  const auto version = db.QueryInt("PRAGMA user_version");
+  if (version > CurrentSchemaVersion) throw QeltaError(TooNew(path, version));
+  db.Execute("PRAGMA journal_mode = WAL");
+  // With the write-ahead log, a commit survives a killed program; only a
+  // power cut may lose the last ones, never the archive's consistency.
+  db.Execute("PRAGMA synchronous = NORMAL");
+  db.Execute("PRAGMA cache_size = -65536");
+  // Reading through a mapping rather than a system call per page: several
+  // times quicker for the whole-archive reads of trends and exports.
+  db.Execute("PRAGMA mmap_size = 4294967296");
+  if (version < CurrentSchemaVersion || headerVersion < CurrentSchemaVersion) Upgrade(db, path);
+  return db;
+}
+
+std::string DefaultArchivePath() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && *dataHome == '/') return (fs::path(dataHome) / "qelta" / "archive.sqlite").string();
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) throw QeltaError("no archive path: neither XDG_DATA_HOME nor HOME is set (use --db PATH)");
+  return (fs::path(home) / ".local" / "share" / "qelta" / "archive.sqlite").string();
+}
+
+}  // namespace qelta::archive

@@ -1,0 +1,183 @@
+#include "archive/channel_trend.h"
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <cmath>
+#include <numeric>
+
+#include "ingest/telemetry_decoder.h"
+
+namespace qelta::archive {
+namespace {
+
+// The first position in sorted whose x is not below x.
+std::size_t LowerBound(std::span<const double> xs, std::span<const std::uint32_t> sorted, double x) {
+  return static_cast<std::size_t>(
+      std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) { return xs[i] < x; }) - sorted.begin());
+}
+
+std::size_t UpperBound(std::span<const double> xs, std::span<const std::uint32_t> sorted, double x) {
+  return static_cast<std::size_t>(
+      std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) { return xs[i] <= x; }) - sorted.begin());
+}
+
+}  // namespace
+
+namespace {
+
+// Telemetry of a run of beacons, decoded while the next run is read.
+constexpr std::size_t BlockBeacons = 8192;
+
+struct TelemetryBlock {
+  std::size_t first = 0;  // index of its first beacon in the table
+  std::vector<std::uint8_t> bytes;  // TelemetrySize per beacon
+};
+
+void DecodeBlock(const TelemetryBlock& block, std::span<const int> channels, TrendTable& table) {
+  TelemetryRecord record;
+  const std::size_t count = block.bytes.size() / TelemetrySize;
+  for (std::size_t b = 0; b < count; ++b) {
+    DecodeTelemetry(TelemetryFrame({block.bytes.data() + b * TelemetrySize, TelemetrySize}), record);
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+      table.values[c][block.first + b] = record.Value[static_cast<std::size_t>(channels[c])];
+    }
+  }
+}
+
+}  // namespace
+
+// Reading rows is SQLite's work and decoding is ours; on two cores they
+// overlap, a block of beacons decoded while the next is read.
+TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
+  TrendTable table;
+  table.channels.assign(channels.begin(), channels.end());
+  Database& db = archive.Db();
+  db.Execute("BEGIN");  // one snapshot for the count and the rows
+  try {
+    // Ids are 1 and up, so the largest (found at once) is at least the count.
+    const auto count = static_cast<std::size_t>(db.QueryInt("SELECT max(id) FROM beacons"));
+    table.order.reserve(count);
+    table.receivedMs.reserve(count);
+    table.satTime.reserve(count);
+    table.logId.reserve(count);
+    table.values.assign(channels.size(), std::vector<double>(count));
+    const bool overlap = std::thread::hardware_concurrency() > 1;
+    std::future<void> decoding;
+    TelemetryBlock block;
+    auto hand = [&] {
+      if (decoding.valid()) decoding.get();
+      if (!overlap) return DecodeBlock(block, channels, table);
+      decoding = std::async(std::launch::async, [&table, channels, done = std::move(block)] { DecodeBlock(done, channels, table); });
+      block = TelemetryBlock{};
+    };
+    Statement read = db.Prepare("SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id");
+    while (read.Step() && table.order.size() < count) {
+      table.order.push_back(read.Int(0));
+      table.satTime.push_back(read.Real(2));
+      table.receivedMs.push_back(read.IsNull(3) ? NoTime : read.Int(3));
+      table.logId.push_back(static_cast<std::int32_t>(read.Int(4)));
+      if (channels.empty()) continue;
+      if (block.bytes.empty()) {
+        block.first = table.order.size() - 1;
+        block.bytes.reserve(BlockBeacons * TelemetrySize);
+      }
+      const auto telemetry = read.Blob(1);
+      const std::size_t kept = std::min(telemetry.size(), TelemetrySize);
+      block.bytes.insert(block.bytes.end(), telemetry.begin(), telemetry.begin() + static_cast<std::ptrdiff_t>(kept));
+      block.bytes.resize(block.bytes.size() + TelemetrySize - kept);
+      if (block.bytes.size() == BlockBeacons * TelemetrySize) hand();
+    }
+    if (!block.bytes.empty()) hand();
+    if (decoding.valid()) decoding.get();
+    for (auto& values : table.values) values.resize(table.order.size());
+    table.logPaths = archive.LogPaths();
+  } catch (...) {
+    db.Execute("COMMIT");
+    throw;
+  }
+  db.Execute("COMMIT");
+  return table;
+}
+
+std::vector<double> AxisValues(const TrendTable& table, TrendAxis axis) {
+  std::vector<double> xs(table.Size());
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    switch (axis) {
+      case TrendAxis::ReceptionTime:
+        xs[i] = table.receivedMs[i] == NoTime ? std::nan("") : static_cast<double>(table.receivedMs[i]);
+        break;
+      case TrendAxis::SatelliteTime:
+        xs[i] = table.satTime[i];
+        break;
+      case TrendAxis::ArchiveOrder:
+        xs[i] = static_cast<double>(table.order[i]);
+        break;
+    }
+  }
+  return xs;
+}
+
+std::vector<std::uint32_t> SortedByX(std::span<const double> xs) {
+  std::vector<std::uint32_t> sorted;
+  sorted.reserve(xs.size());
+  bool inOrder = true;
+  for (std::uint32_t i = 0; i < xs.size(); ++i) {
+    if (std::isnan(xs[i])) continue;
+    if (!sorted.empty() && xs[i] < xs[sorted.back()]) inOrder = false;
+    sorted.push_back(i);
+  }
+  if (!inOrder) std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return xs[a] < xs[b]; });
+  return sorted;
+}
+
+std::vector<TrendPoint> ThinForChart(std::span<const double> xs, std::span<const double> ys,
+                                     std::span<const std::uint32_t> sorted, double x0, double x1, int columns) {
+  std::vector<TrendPoint> points;
+  const std::size_t begin = LowerBound(xs, sorted, x0), end = UpperBound(xs, sorted, x1);
+  if (begin >= end || columns < 1) return points;
+  // Few enough points: all of them.
+  if (end - begin <= 4 * static_cast<std::size_t>(columns)) {
+    for (std::size_t k = begin; k < end; ++k) points.push_back({xs[sorted[k]], ys[sorted[k]], sorted[k]});
+    return points;
+  }
+  const double width = x1 > x0 ? (x1 - x0) / columns : 1.0;
+  std::size_t k = begin;
+  while (k < end) {
+    const auto column = static_cast<long long>(std::floor((xs[sorted[k]] - x0) / width));
+    std::size_t first = k, low = k, high = k, last = k;
+    for (++k; k < end && static_cast<long long>(std::floor((xs[sorted[k]] - x0) / width)) == column; ++k) {
+      if (ys[sorted[k]] < ys[sorted[low]]) low = k;
+      if (ys[sorted[k]] > ys[sorted[high]]) high = k;
+      last = k;
+    }
+    // The four in x order, each once.
+    std::size_t picks[] = {first, low, high, last};
+    std::sort(std::begin(picks), std::end(picks));
+    for (std::size_t p = 0; p < 4; ++p) {
+      if (p > 0 && picks[p] == picks[p - 1]) continue;
+      points.push_back({xs[sorted[picks[p]]], ys[sorted[picks[p]]], sorted[picks[p]]});
+    }
+  }
+  return points;
+}
+
+RangeSummary SummariseRange(std::span<const double> xs, std::span<const double> ys,
+                            std::span<const std::uint32_t> sorted, double x0, double x1) {
+  RangeSummary summary;
+  const std::size_t begin = LowerBound(xs, sorted, x0), end = UpperBound(xs, sorted, x1);
+  if (begin >= end) return summary;
+  double sum = 0;
+  summary.min = summary.max = ys[sorted[begin]];
+  for (std::size_t k = begin; k < end; ++k) {
+    const double y = ys[sorted[k]];
+    summary.min = std::min(summary.min, y);
+    summary.max = std::max(summary.max, y);
+    sum += y;
+  }
+  summary.count = end - begin;
+  summary.mean = sum / static_cast<double>(summary.count);
+  return summary;
+}
+
+}  // namespace qelta::archive

@@ -1,0 +1,66 @@
+#pragma once
+
+// Channels over the whole archive, for charts of trends across passes: the
+// values are decoded afresh from the archived bytes, so a fix to a
+// conversion shows at once.
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+
+namespace qelta::archive {
+
+// A reception time that is not known.
+inline constexpr std::int64_t NoTime = std::numeric_limits<std::int64_t>::min();
+
+// Every archived beacon in archive order, with the channels asked for.
+struct TrendTable {
+  std::vector<int> channels;
+  std::vector<std::int64_t> order;       // beacon id: archive order, from 1
+  std::vector<std::int64_t> receivedMs;  // earliest known reception, or NoTime
+  std::vector<double> satTime;           // channel 3, seconds
+  std::vector<std::int32_t> logId;       // file of the first reception
+  std::vector<std::string> logPaths;     // by log id
+  std::vector<std::vector<double>> values;  // one per channel asked, by beacon
+
+  std::size_t Size() const { return order.size(); }
+};
+
+// Reads and decodes the whole archive once. Channels are 0 to 38.
+TrendTable ReadTrends(Archive& archive, std::span<const int> channels);
+
+enum class TrendAxis { ReceptionTime, SatelliteTime, ArchiveOrder };
+
+// The x value of every beacon on that axis (reception time in ms since
+// 1970 UTC), NaN where it is not known.
+std::vector<double> AxisValues(const TrendTable& table, TrendAxis axis);
+
+// Beacon indices sorted by x, those without an x left out (ties keep
+// archive order).
+std::vector<std::uint32_t> SortedByX(std::span<const double> xs);
+
+struct TrendPoint {
+  double x = 0, y = 0;
+  std::uint32_t index = 0;  // the beacon, for the hover readout
+};
+
+// What a chart columns pixels wide can show of the points with x in
+// [x0, x1]: per column the first, lowest, highest and last point, in x
+// order. sorted is SortedByX(xs).
+std::vector<TrendPoint> ThinForChart(std::span<const double> xs, std::span<const double> ys,
+                                     std::span<const std::uint32_t> sorted, double x0, double x1, int columns);
+
+struct RangeSummary {
+  std::size_t count = 0;
+  double min = 0, max = 0, mean = 0;
+};
+
+// Minimum, maximum and mean of the values with x in [x0, x1].
+RangeSummary SummariseRange(std::span<const double> xs, std::span<const double> ys,
+                            std::span<const std::uint32_t> sorted, double x0, double x1);
+
+}  // namespace qelta::archive

@@ -1,0 +1,43 @@
+#pragma once
+
+// Frames as the satellite network's database exports them, one per line:
+//
+//   YYYY-MM-DD HH:MM:SS|HEXFRAME
+//
+// the reception time in UTC, then the AX.25 frame in hexadecimal (either
+// case), without KISS framing and without its CRC. Each frame is judged as
+// a log's frame on KISS port 0 would be.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/archive.h"
+#include "ingest/beacon_check.h"
+
+namespace qelta::archive {
+
+struct ExportLine {
+  std::int64_t receivedMs = 0;
+  std::vector<std::uint8_t> frame;  // the KISS command byte of port 0, then the AX.25 frame
+};
+
+// One line (without its line end; a trailing CR is allowed); nothing when
+// it is malformed.
+std::optional<ExportLine> ParseExportLine(std::string_view line);
+
+struct ImportReport {
+  AddReport add;
+  std::uint64_t lines = 0;  // not counting blank ones
+  std::array<std::uint64_t, FrameVerdictCount> byVerdict{};  // frames not taken, by reason
+  std::vector<std::uint64_t> malformedLines;                  // line numbers, from 1
+};
+
+// Archives the beacons of the export at path in one transaction. Throws
+// QeltaError naming the file when it cannot be read.
+ImportReport ImportNetworkExport(Archive& archive, const std::string& path);
+
+}  // namespace qelta::archive

@@ -1,0 +1,162 @@
+#include "cli/archive/archive_command.h"
+
+#include <memory>
+
+#include "archive/archive.h"
+#include "archive/archive_file.h"
+#include "archive/network_export.h"
+#include "export/atomic_file.h"
+#include "export/csv_writer.h"
+#include "format/utc_time.h"
+#include "format/value_forms.h"
+#include "ingest/telemetry_decoder.h"
+#include "model/error.h"
+
+namespace qelta::cli {
+namespace {
+
+constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
+constexpr std::string_view Program = "qelta-archive: ";
+
+std::string Count(std::uint64_t n) { return std::to_string(n); }
+
+std::string AddLine(const std::string& file, const archive::AddReport& report) {
+  if (report.alreadyArchived) return file + ": already archived, nothing added\n";
+  return file + ": " + Count(report.beacons) + " beacons found, " + Count(report.added) + " new, " +
+         Count(report.known) + " already archived\n";
+}
+
+std::string ImportLine(const std::string& file, const archive::ImportReport& report) {
+  if (report.add.alreadyArchived) return AddLine(file, report.add);
+  std::uint64_t notBeacons = 0;
+  for (const auto n : report.byVerdict) notBeacons += n;
+  std::string line = file + ": " + Count(report.lines) + " lines, " + Count(report.add.beacons) + " beacons found, " +
+                     Count(report.add.added) + " new, " + Count(report.add.known) + " already archived";
+  if (notBeacons > 0) line += ", " + Count(notBeacons) + " frames not beacons";
+  if (!report.malformedLines.empty()) line += ", " + Count(report.malformedLines.size()) + " malformed lines";
+  return line + "\n";
+}
+
+// Runs job for each file; a failed file is reported and the others still run.
+int ForEachFile(const std::vector<std::string>& files, const Console& console,
+                const std::function<void(const std::string&)>& job) {
+  int status = ExitOk;
+  for (const auto& file : files) {
+    try {
+      job(file);
+    } catch (const QeltaError& error) {
+      console.err(std::string(Program) + error.what() + "\n");
+      status = ExitFailed;
+    } catch (const std::bad_alloc&) {
+      console.err(std::string(Program) + file + ": out of memory\n");
+      status = ExitFailed;
+    }
+  }
+  return status;
+}
+
+int Add(archive::Archive& archive, const ArchiveCommandLine& command, const Console& console) {
+  return ForEachFile(command.files, console, [&](const std::string& log) {
+    LoadReport load;
+    const auto report = archive.AddLog(log, &load);
+    console.out(AddLine(log, report));
+    if (!report.alreadyArchived && load.beacons == 0) console.err(std::string(Program) + log + ": no beacon of JQ1YGU found\n");
+  });
+}
+
+int Import(archive::Archive& archive, const ArchiveCommandLine& command, const Console& console) {
+  return ForEachFile(command.files, console, [&](const std::string& file) {
+    const auto report = archive::ImportNetworkExport(archive, file);
+    for (const auto line : report.malformedLines) {
+      console.err(std::string(Program) + file + ": line " + Count(line) +
+                  ": malformed (not 'YYYY-MM-DD HH:MM:SS|HEXFRAME'); skipped\n");
+    }
+    console.out(ImportLine(file, report));
+  });
+}
+
+void WriteExport(archive::Archive& archive, bool utc, char separator, OutputSink& sink) {
+  CsvWriter writer(sink, separator);
+  if (utc) writer.WriteText("Received (UTC);");
+  writer.WriteHeader();
+  TelemetryRecord record;
+  archive.ForEachBeacon([&](const archive::ArchivedBeacon& beacon) {
+    if (utc) writer.WriteText(beacon.receivedMs ? FormatUtcMillis(*beacon.receivedMs) + ";" : ";");
+    DecodeTelemetry(archive::TelemetryFrame(beacon.telemetry), record);
+    writer.WriteRecord(record);
+  });
+  writer.Flush();
+}
+
+int Export(archive::Archive& archive, const ArchiveCommandLine& command, char separator, const Console& console) {
+  if (command.output.empty() || command.output == "-") {
+    DescriptorSink sink(console.stdoutFd, "standard output");
+    WriteExport(archive, command.utc, separator, sink);
+    return ExitOk;
+  }
+  AtomicFile file(command.output);
+  WriteExport(archive, command.utc, separator, file);
+  file.Commit();
+  return ExitOk;
+}
+
+std::string TimeText(const std::optional<std::int64_t>& ms) { return ms ? FormatUtcMillis(*ms) : "unknown"; }
+
+std::string SatTimeRange(const archive::ArchiveStats& stats) {
+  if (!stats.firstSatTime) return "none";
+  return IntegerForm(*stats.firstSatTime) + " s to " + IntegerForm(*stats.lastSatTime) + " s (" +
+         SatTimeText(*stats.firstSatTime) + " to " + SatTimeText(*stats.lastSatTime) + ")";
+}
+
+int Stats(archive::Archive& archive, const Console& console) {
+  const auto stats = archive.Stats();
+  console.out("archive: " + archive.Path() + "\n" + "beacons: " + Count(stats.beacons) + "\n" +
+              "receptions: " + Count(stats.receptions) + "\n" + "logs: " + Count(stats.logs) + "\n" +
+              "first reception: " + TimeText(stats.firstReceivedMs) + "\n" +
+              "last reception: " + TimeText(stats.lastReceivedMs) + "\n" +
+              "satellite time: " + SatTimeRange(stats) + "\n");
+  return ExitOk;
+}
+
+int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator, const Console& console) {
+  archive::Archive archive(command.db.empty() ? archive::DefaultArchivePath() : command.db);
+  switch (command.action) {
+    case ArchiveCommandLine::Action::Add:
+      return Add(archive, command, console);
+    case ArchiveCommandLine::Action::ImportSatnogs:
+      return Import(archive, command, console);
+    case ArchiveCommandLine::Action::Export:
+      return Export(archive, command, decimalSeparator(), console);
+    default:
+      return Stats(archive, console);
+  }
+}
+
+}  // namespace
+
+int RunArchiveCommand(const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator,
+                      const Console& console) {
+  switch (command.action) {
+    case ArchiveCommandLine::Action::Help:
+      console.out(ArchiveUsageText());
+      return ExitOk;
+    case ArchiveCommandLine::Action::Version:
+      console.out(ArchiveVersionText());
+      return ExitOk;
+    case ArchiveCommandLine::Action::UsageError:
+      console.err(std::string(Program) + command.error + "\n" + ArchiveUsageText());
+      return ExitUsage;
+    default:
+      break;
+  }
+  try {
+    return Run(command, decimalSeparator, console);
+  } catch (const QeltaError& error) {
+    console.err(std::string(Program) + error.what() + "\n");
+  } catch (const std::bad_alloc&) {
+    console.err(std::string(Program) + "out of memory\n");
+  }
+  return ExitFailed;
+}
+
+}  // namespace qelta::cli

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive/archive.h"
+#include "archive_fixtures.h"
+#include "model/error.h"
+
+namespace qelta::archive {
+namespace {
+
+using testing::TempDir;
+
+// Two programs' connections taking turns: each sees the beacons the other
+// added in between, so none is archived twice.
+TEST(ArchiveAdd, TwoConnectionsTakingTurnsShareTheirBeacons) {
+  const TempDir dir;
+  const std::string path = dir.File("archive.sqlite");
+  Archive window(path), command(path);
+  const struct {
+    Archive* archive;
+    std::vector<int> beacons;
+    std::uint64_t added, known;
+  } turns[] = {
+      {&window, {1, 2}, 2, 0},
+      {&command, {2, 3}, 1, 1},
+      {&window, {3, 4, 1}, 1, 2},
+      {&command, {4, 5}, 1, 1},
+      {&command, {5, 6}, 1, 1},
+      {&window, {6, 2}, 0, 2},
+  };
+  int n = 0;
+  for (const auto& turn : turns) {
+    const std::string log = dir.File("log" + std::to_string(++n) + ".kss");
+    testing::WriteFile(log, testing::LogOf(turn.beacons));
+    const AddReport report = turn.archive->AddLog(log);
+    EXPECT_EQ(report.added, turn.added) << n;
+    EXPECT_EQ(report.known, turn.known) << n;
+  }
+  EXPECT_EQ(Archive(path).Stats().beacons, 6);
+}
+
+// A failure part way through a file leaves nothing of it, and the same
+// beacons go in whole afterwards.
+TEST(ArchiveAdd, AFailureInsideAFileTakesAllOfItBack) {
+  const TempDir dir;
+  Archive archive(dir.File("archive.sqlite"));
+  testing::WriteFile(dir.File("a.kss"), testing::LogOf({1}));
+  archive.AddLog(dir.File("a.kss"));
+  const auto two = testing::Beacon(2), three = testing::Beacon(3), one = testing::Beacon(1);
+  const SourceFile file{dir.File("net.txt"), 10, 1, SourceKind::NetworkExport};
+  EXPECT_THROW(archive.AddFile(file,
+                               [&](const Archive::ReceptionSink& sink) {
+                                 sink({two, 20, 1, 5});
+                                 sink({one, 10, 2, 6});
+                                 throw QeltaError("read error");
+                               }),
+               QeltaError);
+  ArchiveStats stats = archive.Stats();
+  EXPECT_EQ(stats.logs, 1);
+  EXPECT_EQ(stats.beacons, 1);
+  EXPECT_EQ(stats.receptions, 1);
+  const AddReport report = archive.AddFile(file, [&](const Archive::ReceptionSink& sink) {
+    sink({three, 30, 1, std::nullopt});
+    sink({two, 20, 2, std::nullopt});
+    sink({one, 10, 3, std::nullopt});
+  });
+  EXPECT_EQ(report.added, 2u);
+  EXPECT_EQ(report.known, 1u);
+  std::vector<double> satTimes;
+  archive.ForEachBeacon([&](const ArchivedBeacon& b) { satTimes.push_back(b.satTime); });
+  EXPECT_EQ(satTimes, (std::vector<double>{10, 30, 20}));
+}
+
+// A log is known by where it really is: through a link or another spelling
+// of its path it is the same log.
+TEST(ArchiveAdd, TheSameLogUnderAnotherPathIsAlreadyArchived) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "logs");
+  testing::WriteFile(dir.File("logs/a.kss"), testing::LogOf({1, 2}));
+  std::filesystem::create_symlink(dir.File("logs/a.kss"), dir.File("link.kss"));
+  Archive archive(dir.File("archive.sqlite"));
+  EXPECT_FALSE(archive.AddLog(dir.File("logs/a.kss")).alreadyArchived);
+  EXPECT_TRUE(archive.AddLog(dir.File("link.kss")).alreadyArchived);
+  EXPECT_TRUE(archive.AddLog(dir.File("logs/../logs/./a.kss")).alreadyArchived);
+  EXPECT_EQ(archive.LogPaths(), (std::vector<std::string>{"", std::filesystem::canonical(dir.File("logs/a.kss")).string()}));
+}
+
+}  // namespace
+}  // namespace qelta::archive

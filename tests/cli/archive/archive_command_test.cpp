@@ -1,0 +1,196 @@
+#include "cli/archive/archive_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive_fixtures.h"
+#include "export/csv_writer.h"
+
+namespace qelta::cli {
+namespace {
+
+using testing::TempDir;
+
+struct RunResult {
+  int status = 0;
+  std::string out, err;
+};
+
+RunResult RunArchive(const std::vector<std::string>& args, char separator = '.') {
+  RunResult run;
+  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; }, -1};
+  run.status = RunArchiveCommand(ParseArchiveCommandLine(args), [separator] { return separator; }, console);
+  return run;
+}
+
+// The CSV the archive must export: the log CSV of these beacons, in this
+// order; with times, each line led by its time field.
+std::string CsvOf(const std::vector<int>& beacons, const std::vector<std::string>& times = {}, char separator = '.') {
+  StringSink sink;
+  CsvWriter writer(sink, separator);
+  if (!times.empty()) writer.WriteText("Received (UTC);");
+  writer.WriteHeader();
+  for (std::size_t i = 0; i < beacons.size(); ++i) {
+    if (!times.empty()) writer.WriteText(times[i] + ";");
+    writer.WriteRecord(testing::RecordOf(testing::Beacon(beacons[i])));
+  }
+  writer.Flush();
+  return sink.text;
+}
+
+// One step: a file made and added (a KISS log) or imported (an export).
+struct Step {
+  std::string name;
+  std::string content;  // empty: the file as an earlier step left it
+  bool network = false;
+  std::string report;   // the command's line for it, after "NAME: "
+};
+
+struct OverlapCase {
+  const char* title;
+  std::vector<Step> steps;
+  std::vector<int> exported;           // beacon numbers, in archive order
+  std::vector<std::string> utcFields;  // the first column of export --utc
+};
+
+std::string Net(std::initializer_list<std::pair<const char*, int>> lines) {
+  std::string text;
+  for (const auto& [time, n] : lines) text += testing::ExportLine(time, n);
+  return text;
+}
+
+const OverlapCase OverlapCases[] = {
+    {"SameBeaconsInTwoLogs",
+     {{"a.kss", testing::LogOf({1, 2, 3}), false, "3 beacons found, 3 new, 0 already archived"},
+      {"b.kss", testing::LogOf({2, 3, 4}), false, "3 beacons found, 1 new, 2 already archived"}},
+     {1, 2, 3, 4},
+     {"", "", "", ""}},
+    {"LogAddedTwice",
+     {{"a.kss", testing::LogOf({1, 2}), false, "2 beacons found, 2 new, 0 already archived"},
+      {"a.kss", "", false, "already archived, nothing added"}},
+     {1, 2},
+     {"", ""}},
+    {"CopyOfALogUnderAnotherName",
+     {{"a.kss", testing::LogOf({2, 1}), false, "2 beacons found, 2 new, 0 already archived"},
+      {"copy.kss", testing::LogOf({2, 1}), false, "2 beacons found, 0 new, 2 already archived"}},
+     {2, 1},
+     {"", ""}},
+    {"LogChangedSinceItWasAdded",
+     {{"a.kss", testing::LogOf({1}), false, "1 beacons found, 1 new, 0 already archived"},
+      {"a.kss", testing::LogOf({1, 5}), false, "2 beacons found, 1 new, 1 already archived"}},
+     {1, 5},
+     {"", ""}},
+    {"BeaconRepeatedInOneLog",
+     {{"a.kss", testing::LogOf({1, 1, 2, 1}), false, "4 beacons found, 2 new, 2 already archived"}},
+     {1, 2},
+     {"", ""}},
+    {"NetworkExportOfTheSamePass",
+     {{"a.kss", testing::LogOf({1, 2, 3}), false, "3 beacons found, 3 new, 0 already archived"},
+      {"net.txt", Net({{"2026-03-01 12:00:10", 2}, {"2026-03-01 12:00:20", 3}, {"2026-03-01 12:00:30", 5}}), true,
+       "3 lines, 3 beacons found, 1 new, 2 already archived"}},
+     {1, 2, 3, 5},
+     {"", "2026-03-01T12:00:10.000Z", "2026-03-01T12:00:20.000Z", "2026-03-01T12:00:30.000Z"}},
+    {"NetworkExportFirstThenTheLog",
+     {{"net.txt", Net({{"2026-03-01 12:00:20", 3}, {"2026-03-01 12:00:10", 2}}), true,
+       "2 lines, 2 beacons found, 2 new, 0 already archived"},
+      {"a.kss", testing::LogOf({1, 2, 3}), false, "3 beacons found, 1 new, 2 already archived"},
+      {"net.txt", "", true, "already archived, nothing added"}},
+     {3, 2, 1},
+     {"2026-03-01T12:00:20.000Z", "2026-03-01T12:00:10.000Z", ""}},
+    {"TwoStationsExportsEarliestTimeKept",
+     {{"one.txt", Net({{"2026-03-01 12:00:09", 4}}), true, "1 lines, 1 beacons found, 1 new, 0 already archived"},
+      {"two.txt", Net({{"2026-03-01 12:00:07", 4}, {"2026-03-01 12:00:11", 6}}), true,
+       "2 lines, 2 beacons found, 1 new, 1 already archived"},
+      {"three.txt", Net({{"2026-03-01 12:00:08", 4}}), true, "1 lines, 1 beacons found, 0 new, 1 already archived"}},
+     {4, 6},
+     {"2026-03-01T12:00:07.000Z", "2026-03-01T12:00:11.000Z"}},
+};
+
+class OverlappingFiles : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(OverlappingFiles, GiveTheExactArchiveExport) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite");
+  for (const auto& step : GetParam().steps) {
+    const std::string path = dir.File(step.name);
+    if (!step.content.empty()) {
+      // A rewritten file must look changed even within the clock's grain.
+      const bool existed = std::filesystem::exists(path);
+      testing::WriteFile(path, step.content);
+      if (existed) std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    }
+    const RunResult run = RunArchive({"--db", db, step.network ? "import-satnogs" : "add", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, path + ": " + step.report + "\n");
+    EXPECT_EQ(run.err, "");
+  }
+  ASSERT_EQ(RunArchive({"--db", db, "export", "-o", dir.File("all.csv")}).status, 0);
+  EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf(GetParam().exported));
+  ASSERT_EQ(RunArchive({"--db", db, "export", "--utc", "-o", dir.File("utc.csv")}).status, 0);
+  EXPECT_EQ(testing::ReadFile(dir.File("utc.csv")), CsvOf(GetParam().exported, GetParam().utcFields));
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, OverlappingFiles, ::testing::ValuesIn(OverlapCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite");
+  testing::WriteFile(dir.File("a.kss"), testing::LogOf({1}));
+  testing::WriteFile(dir.File("noise.kss"), "no frames here");
+  const RunResult run = RunArchive({"--db", db, "add", dir.File("missing.kss"), dir.File("noise.kss"), dir.File("a.kss")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, dir.File("noise.kss") + ": 0 beacons found, 0 new, 0 already archived\n" + dir.File("a.kss") +
+                         ": 1 beacons found, 1 new, 0 already archived\n");
+  EXPECT_EQ(run.err, "qelta-archive: '" + dir.File("missing.kss") + "': cannot open (No such file or directory)\n" +
+                         "qelta-archive: " + dir.File("noise.kss") + ": no beacon of JQ1YGU found\n");
+}
+
+TEST(ArchiveCommand, MalformedImportLinesAreNamedAndTheRestGoesIn) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite");
+  testing::WriteFile(dir.File("net.txt"), testing::ExportLine("2026-03-01 12:00:01", 1) + "garbage\n" +
+                                             testing::ExportLine("2026-03-01 12:00:02", 2) + "2026-03-01 12:00:03|0\n");
+  const RunResult run = RunArchive({"--db", db, "import-satnogs", dir.File("net.txt")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, dir.File("net.txt") + ": 4 lines, 2 beacons found, 2 new, 0 already archived, 2 malformed lines\n");
+  const std::string prefix = "qelta-archive: " + dir.File("net.txt") + ": line ";
+  const std::string why = ": malformed (not 'YYYY-MM-DD HH:MM:SS|HEXFRAME'); skipped\n";
+  EXPECT_EQ(run.err, prefix + "2" + why + prefix + "4" + why);
+}
+
+TEST(ArchiveCommand, StatsAndExportInTheLocalesSeparator) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite");
+  testing::WriteFile(dir.File("a.kss"), testing::LogOf({7, 3}));
+  testing::WriteFile(dir.File("net.txt"), testing::ExportLine("2026-03-01 12:00:09", 3) +
+                                             testing::ExportLine("2026-03-02 00:00:00", 3));
+  RunArchive({"--db", db, "add", dir.File("a.kss")});
+  RunArchive({"--db", db, "import-satnogs", dir.File("net.txt")});
+  const RunResult stats = RunArchive({"--db", db, "stats"});
+  EXPECT_EQ(stats.status, 0);
+  EXPECT_EQ(stats.out, "archive: " + db + "\nbeacons: 2\nreceptions: 4\nlogs: 2\n"
+                       "first reception: 2026-03-01T12:00:09.000Z\nlast reception: 2026-03-02T00:00:00.000Z\n"
+                       "satellite time: 30 s to 70 s (0d 00:00:30 to 0d 00:01:10)\n");
+  ASSERT_EQ(RunArchive({"--db", db, "export", "-o", dir.File("comma.csv")}, ',').status, 0);
+  EXPECT_EQ(testing::ReadFile(dir.File("comma.csv")), CsvOf({7, 3}, {}, ','));
+}
+
+TEST(ArchiveCommand, RefusedArchiveAndUsageErrors) {
+  const TempDir dir;
+  testing::WriteFile(dir.File("a.kss"), testing::LogOf({1}));
+  const RunResult refused = RunArchive({"--db", dir.File("a.kss"), "stats"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "qelta-archive: '" + dir.File("a.kss") +
+                             "': not a QELTA archive (not an SQLite database); left unchanged\n");
+  const RunResult usage = RunArchive({"add"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), "qelta-archive: no file given");
+  const RunResult unwritable = RunArchive({"--db", dir.File("x.sqlite"), "export", "-o", dir.File("no/such/folder/x.csv")});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(testing::Listing(dir.Path()), "a.kss x.sqlite ");
+}
+
+}  // namespace
+}  // namespace qelta::cli
