@@ -8,6 +8,7 @@
 #include "export/atomic_file.h"
 #include "export/output_path.h"
 #include "export/parallel_csv_writer.h"
+#include "format/utc_time.h"
 #include "ingest/log_loader.h"
 #include "model/error.h"
 
@@ -29,6 +30,7 @@ std::string Summary(const std::string& log, const LoadReport& report, const std:
     reasons += (reasons.empty() ? "" : ", ") + Count(n) + " " + std::string(Describe(verdict));
   }
   if (!reasons.empty()) line += " (" + reasons + ")";
+  if (report.timestamps > 0) line += ", " + Count(report.timestamps) + " timestamps";
   return line + " -> " + csvName + "\n";
 }
 
@@ -38,21 +40,34 @@ std::string RejectionLine(const std::string& log, const RejectedFrame& frame) {
   return line + "\n";
 }
 
+std::string TimestampLine(const std::string& log, std::uint64_t offset, std::optional<std::int64_t> ms) {
+  return log + ": frame at byte " + Count(offset) + ": timestamp " + (ms ? UtcTime(*ms) : "out of range") + "\n";
+}
+
 // Large logs are cut into parts of this size and decoded on every core.
 constexpr std::uint64_t SegmentSize = 512 << 10;
 
 // The CSV of the whole log, header first; rejected frames go to report.
-LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, char separator, const RejectionText& rejectionText,
+LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, const CsvOptions& options,
                          const std::function<void(std::string_view)>& report) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (cores > 1 && log.IsRegular() && log.Size() >= 2 * SegmentSize) {
-    sink.Write(CsvHeaderLine());
-    return DecodeSegments(log, SplitAtFends(log, SegmentSize), cores, sink, separator, rejectionText, report);
+    sink.Write(CsvHeaderLine(options.receptionColumn));
+    return DecodeSegments(log, SplitAtFends(log, SegmentSize), cores, sink, options, report);
   }
-  ParallelCsvWriter writer(sink, separator);
+  ParallelCsvWriter writer(sink, options.decimalSeparator, options.receptionColumn);
   LoadHooks hooks;
-  hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
-  if (rejectionText) hooks.onRejected = [&](const RejectedFrame& frame) { report(rejectionText(frame)); };
+  if (options.receptionColumn) {
+    hooks.onBeaconFrame = [&writer](const BeaconFrame& frame, const TelemetryRecord& record) {
+      writer.WriteRecord(record, frame.receivedMs);
+    };
+  } else {
+    hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
+  }
+  if (options.rejectionText) hooks.onRejected = [&](const RejectedFrame& frame) { report(options.rejectionText(frame)); };
+  if (options.timestampText) {
+    hooks.onTimestamp = [&](std::uint64_t offset, std::optional<std::int64_t> ms) { report(options.timestampText(offset, ms)); };
+  }
   LogFileSource source(log);
   const LoadReport loadReport = LoadLog(source, hooks);
   writer.Finish();
@@ -77,9 +92,16 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
     file = atomic.get();
     sink = std::move(atomic);
   }
-  RejectionText rejectionText;
-  if (command.verbose) rejectionText = [&log](const RejectedFrame& frame) { return RejectionLine(log, frame); };
-  const LoadReport loadReport = WriteCsvOfLog(logFile, *sink, separator, rejectionText, report);
+  CsvOptions options;
+  options.decimalSeparator = separator;
+  options.receptionColumn = command.utc;
+  if (command.verbose) {
+    options.rejectionText = [&log](const RejectedFrame& frame) { return RejectionLine(log, frame); };
+    options.timestampText = [&log](std::uint64_t offset, std::optional<std::int64_t> ms) {
+      return TimestampLine(log, offset, ms);
+    };
+  }
+  const LoadReport loadReport = WriteCsvOfLog(logFile, *sink, options, report);
   if (file) file->Commit();
   report(Summary(log, loadReport, toStdout ? "standard output" : csvPath));
   if (loadReport.beacons == 0) console.err("qelta-decode: " + log + ": no beacon of JQ1YGU found\n");
@@ -98,6 +120,13 @@ int RunCommand(const CommandLine& command, char decimalSeparator, const Console&
     case CommandLine::Action::UsageError:
       console.err("qelta-decode: " + command.error + "\n" + UsageText());
       return ExitUsage;
+    case CommandLine::Action::Listen:
+    case CommandLine::Action::Follow:
+      if (!console.runLive) {
+        console.err("qelta-decode: listening and following are not available here\n");
+        return ExitFailed;
+      }
+      return console.runLive(command);
     case CommandLine::Action::Decode:
       break;
   }
