@@ -37,6 +37,8 @@ class CsvWriter {
   void WriteRecord(const TelemetryRecord& record, ReceivedMs received);
   // The bytes written so far and not yet handed to the sink.
   std::size_t Buffered() const { return m_used; }
+  // Forgets them.
+  void Discard() { m_used = 0; }
   // Hands the buffered bytes to the sink. Call before committing the file.
   void Flush();
 
