@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 PACKAGES=(g++ make cmake libgtest-dev libbenchmark-dev
-          qt6-base-dev qt6-charts-dev libqt6opengl6-dev)
+          qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev)
 
 install_missing() {
   local missing=()
