@@ -1,4 +1,5 @@
 #include <malloc.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,13 @@ bool WriteTo(int fd, std::string_view text) {
 // links Qt's network and serial port modules; the batch runs never load
 // them. It takes the same arguments and the same process.
 int RunLive(char** argv) {
+  // Blocked across the exec, so that a signal in between is not lost but
+  // waits for the live program's event loop.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
   const std::string program = qelta::cli::ProgramFolder() + "qelta-decode-live";
   ::execv(program.c_str(), argv);
   WriteTo(STDERR_FILENO, "qelta-decode: cannot start '" + program + "': " + std::strerror(errno) + "\n");

@@ -23,7 +23,11 @@ CsvAppender::~CsvAppender() {
 }
 
 void CsvAppender::Append(const TelemetryRecord& record, ReceivedMs received) {
-  m_writer.WriteRecord(record, received);
+  if (m_receptionColumn) {
+    m_writer.WriteRecord(record, received);
+  } else {
+    m_writer.WriteRecord(record);
+  }
 }
 
 void CsvAppender::Flush() { m_writer.Flush(); }
