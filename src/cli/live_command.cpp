@@ -105,6 +105,7 @@ class LiveRun {
       Err(error.what());
       status = ExitFailed;
     }
+    ShowLines();
     m_console.out(Summary(m_session->LogPath(), m_session->Report(), m_session->CsvPath()));
     return m_failed ? ExitFailed : status;
   }
@@ -112,18 +113,18 @@ class LiveRun {
  private:
   LiveSessionHooks Hooks() {
     LiveSessionHooks hooks;
-    hooks.onBeacon = [this](const LiveBeacon& beacon) { m_console.out(BeaconLine(beacon)); };
+    hooks.onBeacon = [this](const LiveBeacon& beacon) { m_lines += BeaconLine(beacon); };
     if (m_command.verbose) {
       const bool listening = m_command.action == CommandLine::Action::Listen;
       hooks.onRejected = [this, listening](const RejectedFrame& frame) {
         if (listening && frame.reason == FrameVerdict::CutShort) {
-          m_console.out(m_session->LogPath() + ": frame cut short by the lost connection (not recorded)\n");
+          m_lines += m_session->LogPath() + ": frame cut short by the lost connection (not recorded)\n";
         } else {
-          m_console.out(RejectionLine(m_session->LogPath(), frame));
+          m_lines += RejectionLine(m_session->LogPath(), frame);
         }
       };
       hooks.onTimestamp = [this](std::uint64_t offset, std::optional<std::int64_t> ms) {
-        m_console.out(TimestampLine(m_session->LogPath(), offset, ms));
+        m_lines += TimestampLine(m_session->LogPath(), offset, ms);
       };
     }
     return hooks;
@@ -146,15 +147,24 @@ class LiveRun {
     QObject::connect(source, &live::LiveSource::failed, [this](const QString& message) { Fail(message.toStdString()); });
   }
 
-  // Runs a step of the session; an error of the log or the CSV ends the run.
+  // Runs a step of the session and shows its lines, in one write however
+  // many beacons a piece held; an error of the log or the CSV ends the run.
   template <typename Step>
   void Guarded(const Step& step) {
     if (m_failed) return;
     try {
       step();
     } catch (const QeltaError& error) {
+      ShowLines();
       Fail(error.what());
     }
+    ShowLines();
+  }
+
+  void ShowLines() {
+    if (m_lines.empty()) return;
+    m_console.out(m_lines);
+    m_lines.clear();
   }
 
   void Fail(const std::string& message) {
@@ -171,6 +181,7 @@ class LiveRun {
   std::unique_ptr<live::LiveSource> m_source;
   std::unique_ptr<LiveSession> m_session;
   bool m_failed = false;
+  std::string m_lines;  // for standard output, written after each step
 };
 
 }  // namespace

@@ -24,6 +24,8 @@ class CsvAppender {
   // Appends the lines gathered so far; throws QeltaError (a full disk), the
   // file then ending with the line before.
   void Flush();
+  // Forgets the lines gathered since the last Flush.
+  void Discard() { m_writer.Discard(); }
   // Empties the file down to its header line (the log it follows started
   // over).
   void StartOver();

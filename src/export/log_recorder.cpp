@@ -44,17 +44,29 @@ LogRecorder::~LogRecorder() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-std::uint64_t LogRecorder::Record(std::int64_t receivedMs, std::span<const std::uint8_t> wireFrame) {
-  m_write.clear();
+std::uint64_t LogRecorder::Add(std::int64_t receivedMs, std::span<const std::uint8_t> wireFrame) {
   AppendTimestampFrame(m_write, receivedMs);
-  const std::uint64_t frameOffset = m_size + m_write.size();
+  const std::uint64_t frameOffset = Size();
   m_write.insert(m_write.end(), wireFrame.begin(), wireFrame.end());
+  ++m_added;
+  return frameOffset;
+}
+
+std::uint64_t LogRecorder::Record(std::int64_t receivedMs, std::span<const std::uint8_t> wireFrame) {
+  const std::uint64_t frameOffset = Add(receivedMs, wireFrame);
+  Write();
+  return frameOffset;
+}
+
+void LogRecorder::Write() {
   std::size_t done = 0;
   while (done < m_write.size()) {
     const ssize_t n = ::write(m_fd, m_write.data() + done, m_write.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : ENOSPC;
+      m_write.clear();
+      m_added = 0;
       // Whole frames only: take back what part of this write went in.
       if (done > 0 && ::ftruncate(m_fd, static_cast<off_t>(m_size)) != 0) {
         // Nothing more can be done; the loader reads the end as cut short.
@@ -64,8 +76,9 @@ std::uint64_t LogRecorder::Record(std::int64_t receivedMs, std::span<const std::
     done += static_cast<std::size_t>(n);
   }
   m_size += m_write.size();
-  ++m_frames;
-  return frameOffset;
+  m_frames += m_added;
+  m_write.clear();
+  m_added = 0;
 }
 
 }  // namespace qelta

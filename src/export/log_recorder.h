@@ -13,8 +13,9 @@ namespace qelta {
 std::string RecordingName(std::int64_t startMs, int attempt);
 
 // A log recorded as frames arrive. Each frame goes in with a timestamp
-// frame of its reception time in front, both in one write, so the file
-// holds only whole frames whatever happens to the program after a write.
+// frame of its reception time in front, the frames that arrived together
+// in one write, so the file holds only whole frames whatever happens to the
+// program after a write.
 class LogRecorder {
  public:
   // Creates a new log in folder, never replacing a file; throws QeltaError
@@ -24,14 +25,21 @@ class LogRecorder {
   LogRecorder(const LogRecorder&) = delete;
   LogRecorder& operator=(const LogRecorder&) = delete;
 
-  // Appends the timestamp frame and the frame's wire bytes (both FENDs
-  // included); returns the offset of the frame's opening FEND in the log.
-  // Throws QeltaError (a full disk); the log then ends with the frame
-  // before.
+  // Adds the timestamp frame and the frame's wire bytes (both FENDs
+  // included) to the next write; returns the offset the frame's opening
+  // FEND will have in the log.
+  std::uint64_t Add(std::int64_t receivedMs, std::span<const std::uint8_t> wireFrame);
+  // Writes what was added since the last write, in one write. Throws
+  // QeltaError (a full disk); the log then ends with the frames written
+  // before, and what was added is dropped.
+  void Write();
+  // Add and Write.
   std::uint64_t Record(std::int64_t receivedMs, std::span<const std::uint8_t> wireFrame);
 
   const std::string& Path() const { return m_path; }
-  std::uint64_t Size() const { return m_size; }
+  // The log's size once what was added is written.
+  std::uint64_t Size() const { return m_size + m_write.size(); }
+  // Frames written.
   std::uint64_t Frames() const { return m_frames; }
 
  private:
@@ -39,7 +47,8 @@ class LogRecorder {
   int m_fd = -1;
   std::uint64_t m_size = 0;
   std::uint64_t m_frames = 0;
-  std::vector<std::uint8_t> m_write;  // the bytes of one write, reused
+  std::vector<std::uint8_t> m_write;  // the bytes of the next write
+  std::uint64_t m_added = 0;          // frames among them
 };
 
 }  // namespace qelta

@@ -12,7 +12,6 @@ namespace {
 
 // Often enough that an appended beacon is decoded well within a second.
 constexpr int LookEveryMs = 200;
-constexpr qint64 ReadSize = 256 << 10;
 
 }  // namespace
 
@@ -78,7 +77,7 @@ void FollowedLog::ReadNew() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     m_offset += n;
-    emit bytesReceived(QByteArray(buffer.constData(), static_cast<qsizetype>(n)));
+    emit bytesReceived(QByteArray::fromRawData(buffer.constData(), static_cast<qsizetype>(n)));
   }
 }
 

@@ -26,6 +26,8 @@ class LiveSource : public QObject {
   virtual QString Name() const = 0;
 
  signals:
+  // The bytes are valid only during the call (a buffer reused for every
+  // read, so that a burst costs no allocation per read).
   void bytesReceived(const QByteArray& bytes);
   // The connection was lost; a frame on its way may have been cut off.
   void connectionLost();
@@ -38,6 +40,20 @@ class LiveSource : public QObject {
   // Something waiting cannot mend (a device that does not exist).
   void failed(const QString& message);
 };
+
+// The most read at a time.
+inline constexpr qint64 ReadSize = 64 << 10;
+
+// Hands on everything the device has, read by read, through buffer.
+template <typename Device>
+void ReadAvailable(Device& device, QByteArray& buffer, LiveSource& source) {
+  buffer.resize(ReadSize);
+  for (;;) {
+    const qint64 n = device.read(buffer.data(), ReadSize);
+    if (n <= 0) return;
+    emit source.bytesReceived(QByteArray::fromRawData(buffer.constData(), n));
+  }
+}
 
 // The pause before the next attempt to connect: 1 s, doubled at each
 // failure up to 10 s, back to 1 s once connected.

@@ -9,10 +9,10 @@ SerialKissSource::SerialKissSource(QString device, qint32 baud, QObject* parent)
   m_retry.setSingleShot(true);
   connect(&m_retry, &QTimer::timeout, this, &SerialKissSource::Open);
   connect(&m_port, &QSerialPort::errorOccurred, this, &SerialKissSource::OnError);
-  connect(&m_port, &QSerialPort::readyRead, this, [this] {
-    const QByteArray bytes = m_port.readAll();
-    if (!bytes.isEmpty()) emit bytesReceived(bytes);
-  });
+  // A peer faster than the decoding waits in the kernel's buffer, not in
+  // ours: memory stays bounded whatever it sends.
+  m_port.setReadBufferSize(ReadSize);
+  connect(&m_port, &QSerialPort::readyRead, this, [this] { ReadAvailable(m_port, m_buffer, *this); });
 }
 
 QString SerialKissSource::Name() const { return m_device + "@" + QString::number(m_baud); }

@@ -32,6 +32,7 @@ class SerialKissSource final : public LiveSource {
   QSerialPort m_port;
   QTimer m_retry;
   RetryDelay m_delay;
+  QByteArray m_buffer;
   bool m_stopped = true;
   QString m_lastState;
 };

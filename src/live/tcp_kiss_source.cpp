@@ -37,10 +37,10 @@ TcpKissSource::TcpKissSource(QString host, quint16 port, QObject* parent)
   connect(&m_socket, &QTcpSocket::connected, this, &TcpKissSource::OnConnected);
   connect(&m_socket, &QTcpSocket::disconnected, this, &TcpKissSource::OnDisconnected);
   connect(&m_socket, &QTcpSocket::errorOccurred, this, &TcpKissSource::OnError);
-  connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
-    const QByteArray bytes = m_socket.readAll();
-    if (!bytes.isEmpty()) emit bytesReceived(bytes);
-  });
+  // A peer faster than the decoding waits in the kernel's buffer, not in
+  // ours: memory stays bounded whatever it sends.
+  m_socket.setReadBufferSize(ReadSize);
+  connect(&m_socket, &QTcpSocket::readyRead, this, [this] { ReadAvailable(m_socket, m_buffer, *this); });
 }
 
 QString TcpKissSource::Name() const {

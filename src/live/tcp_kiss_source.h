@@ -33,6 +33,7 @@ class TcpKissSource final : public LiveSource {
   QTimer m_retry;
   QTimer m_connectTimeout;
   RetryDelay m_delay;
+  QByteArray m_buffer;
   bool m_connected = false;
   bool m_stopped = true;
   QString m_lastState;  // the last line told, so that each change is told once

@@ -46,6 +46,14 @@ LiveSession::LiveSession(const LiveSessionOptions& options, LiveSessionHooks hoo
 
 void LiveSession::Receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
   TakeFrames(bytes, nowMs);
+  if (m_recorder) {
+    try {
+      m_recorder->Write();
+    } catch (const QeltaError&) {
+      m_csv.Discard();  // their frames are not in the log
+      throw;
+    }
+  }
   if (m_csv.Pending()) m_csv.Flush();
 }
 
@@ -60,7 +68,7 @@ void LiveSession::TakeFrames(std::span<const std::uint8_t> bytes, std::int64_t n
     }
     // Padding is no frame: nothing to record or date.
     if (!frame.empty() || m_framer.Fault() != FrameFault::None) {
-      const std::uint64_t offset = m_recorder->Record(nowMs, WireFrame(bytes, pieceStart));
+      const std::uint64_t offset = m_recorder->Add(nowMs, WireFrame(bytes, pieceStart));
       m_intake.SetPendingTime(nowMs);
       m_intake.Take(frame, m_framer.Fault(), offset);
     }

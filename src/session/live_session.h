@@ -53,8 +53,10 @@ class LiveSession {
   LiveSession(const LiveSessionOptions& options, LiveSessionHooks hooks);
 
   // The next bytes, received at nowMs: frames are taken, recorded and
-  // decoded, and the CSV gets their lines. Throws QeltaError when the log
-  // or the CSV cannot be written; what was written before stays whole.
+  // decoded; the log gets the piece's frames in one write, then the CSV
+  // their lines in one write. Throws QeltaError when the log or the CSV
+  // cannot be written; what was written before stays whole, and the CSV
+  // never has a line whose frame is not in the log.
   void Receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
   // The connection was lost: a frame it cut off is counted cut short and
   // not recorded; the bytes after the next connection start afresh.
