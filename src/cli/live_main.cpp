@@ -1,5 +1,6 @@
 // qelta-decode --listen and --follow: qelta-decode hands its arguments over
 // to this program, which links Qt's network and serial port modules.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   // Before Qt starts any thread, so that every thread leaves SIGINT and
   // SIGTERM to the event loop.
   qelta::cli::BlockStopSignals();
+  // A reader of the beacon lines that goes away must not end the recording.
+  ::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const qelta::cli::Console console{[](std::string_view t) { WriteTo(STDOUT_FILENO, t); },
                                     [](std::string_view t) { WriteTo(STDERR_FILENO, t); }, STDOUT_FILENO, {}};
