@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace qelta::testing {
@@ -78,6 +79,11 @@ void KissServer::Send(std::span<const std::uint8_t> bytes, std::span<const std::
     at += size;
     if (i % 16 == 0) ::usleep(1000);
   }
+}
+
+bool KissServer::ReceivedNothing() {
+  std::uint8_t byte = 0;
+  return ::recv(m_client, &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
 void KissServer::Drop() {

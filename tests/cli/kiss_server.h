@@ -25,6 +25,8 @@ class KissServer {
   // Sends the bytes in pieces of the given sizes, repeated, with a short
   // pause now and then so that they arrive as separate reads.
   void Send(std::span<const std::uint8_t> bytes, std::span<const std::size_t> pieces);
+  // True when the client has sent nothing so far (a listener must not).
+  bool ReceivedNothing();
   // Drops the client.
   void Drop();
 

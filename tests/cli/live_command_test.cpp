@@ -1,6 +1,9 @@
 // qelta-decode --listen and --follow as users run them: a real process, a
 // TNC played by a KISS server on the loopback interface, signals to end.
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -133,6 +136,7 @@ TEST(LiveCommand, ListenRecordsEveryCompleteFrameOnce) {
   tnc.Send(third, OddPieces);
   const std::size_t beacons = 60;  // one of them cut off
   ASSERT_TRUE(decode.WaitForOut("beacon " + std::to_string(beacons - 1) + ":"));
+  EXPECT_TRUE(tnc.ReceivedNothing());
   const Process run = decode.Stop(SIGTERM);
   EXPECT_EQ(run.status, 0) << run.err;
 
@@ -250,6 +254,37 @@ TEST(LiveCommand, AFullDiskEndsRecordingWithWholeFrames) {
   EXPECT_GT(timestamps, 50u);
   const std::string csv = ReadFile(dir.File(std::filesystem::path(log).stem().string() + ".csv"));
   EXPECT_EQ(csv.back(), '\n');
+}
+
+// A serial TNC, played by a pseudo-terminal: frames in, beacons out, and
+// not one byte sent back to the TNC.
+TEST(LiveCommand, ListensToASerialLineWithoutSendingAnything) {
+  int tnc = -1, line = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&tnc, &line, name, nullptr, nullptr), 0);
+  termios raw{};
+  ::tcgetattr(line, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(line, TCSANOW, &raw);
+  TempDir dir;
+  RunningDecode decode({"--listen", std::string(name) + "@1200", "--record", dir.Path().string()});
+  ASSERT_TRUE(decode.WaitForErr("connected to " + std::string(name) + "@1200\n"));
+  const auto frames = TncFrames(5);  // 3 beacons
+  const Bytes bytes = Joined(frames, 0, frames.size());
+  ASSERT_EQ(::write(tnc, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_TRUE(decode.WaitForOut("beacon 3:"));
+  const Process run = decode.Stop(SIGTERM);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ::fcntl(tnc, F_SETFL, O_NONBLOCK);
+  std::uint8_t sent = 0;
+  EXPECT_LE(::read(tnc, &sent, 1), 0);  // nothing came back
+  ::close(line);
+  ::close(tnc);
+  const std::string log = RecordedLog(dir.Path());
+  Bytes recorded;
+  std::size_t timestamps = 0;
+  ASSERT_TRUE(WithoutTimestamps(log, recorded, timestamps));
+  EXPECT_EQ(recorded, bytes);
 }
 
 // A log another program writes: what is there, what is appended, and a new
