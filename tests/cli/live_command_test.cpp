@@ -180,8 +180,8 @@ TEST(LiveCommand, SigtermAtAnyMomentLeavesWholeFramesAndACompleteCsv) {
     });
     ::usleep(static_cast<useconds_t>(afterMs * 1000));
     const Process run = decode.Stop(SIGTERM);
+    sender.join();  // the command's end has reset the connection
     tnc.Drop();
-    sender.join();
     EXPECT_EQ(run.status, 0) << afterMs << run.err;
     const std::string log = RecordedLog(dir.Path());
     Bytes recorded;
