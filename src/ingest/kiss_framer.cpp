@@ -57,6 +57,7 @@ bool KissFramer::Finish() {
 }
 
 bool KissFramer::SkipToFend() {
+  if (m_pos == m_end) return false;  // nothing pushed yet, or all taken
   const std::uint8_t* fend = Find(m_pos, m_end, Fend);
   if (!fend) {
     m_pos = m_end;
