@@ -39,6 +39,7 @@ class TrickleSource final : public ByteSource {
 struct Loaded {
   LoadReport report;
   std::vector<TelemetryRecord> records;
+  std::vector<std::optional<std::int64_t>> received;
   std::uint64_t rejectedCalls = 0;
   std::uint64_t afterFrameCalls = 0;
   std::string csv;
@@ -79,6 +80,7 @@ Loaded Load(ByteSource& source, char separator) {
     out.records.push_back(record);
     writer.WriteRecord(record);
   };
+  hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { out.received.push_back(frame.receivedMs); };
   hooks.onRejected = [&](const RejectedFrame&) { ++out.rejectedCalls; };
   hooks.afterFrame = [&] { ++out.afterFrameCalls; };
   out.report = LoadLog(source, hooks);
@@ -92,6 +94,7 @@ bool SameRecord(const TelemetryRecord& a, const TelemetryRecord& b) {
 
 bool SameLoad(const Loaded& a, const Loaded& b) {
   return a.report.bytesRead == b.report.bytesRead && a.report.framesRead == b.report.framesRead &&
+         a.report.timestamps == b.report.timestamps && a.received == b.received &&
          a.report.beacons == b.report.beacons && a.report.byVerdict == b.report.byVerdict &&
          a.records.size() == b.records.size() &&
          std::equal(a.records.begin(), a.records.end(), b.records.begin(), SameRecord) && a.csv == b.csv;
@@ -108,6 +111,8 @@ std::string CheckCounts(const Loaded& loaded, const ReferenceLog& ref, std::size
     return Mismatch("records handed out vs beacons counted", loaded.records.size(), r.beacons);
   }
   if (r.framesRead != ref.frames) return Mismatch("frames read", r.framesRead, ref.frames);
+  if (r.timestamps != ref.timestamps) return Mismatch("timestamps", r.timestamps, ref.timestamps);
+  if (loaded.received != ref.received) return "a beacon's reception time differs from the reference";
   if (loaded.afterFrameCalls != ref.opened) {
     return Mismatch("frames opened by a FEND", loaded.afterFrameCalls, ref.opened);
   }

@@ -47,6 +47,17 @@ bool IsBeacon(const Bytes& frame) {
   return (frame[14] & 0x1E) == 0;
 }
 
+// Command 9 and 8 bytes of milliseconds, most significant first; a time
+// beyond a signed 64-bit count is none.
+bool IsTimestamp(const Bytes& frame) { return frame.size() == 9 && frame[0] == 0x09; }
+
+std::optional<std::int64_t> TimeOf(const Bytes& frame) {
+  std::uint64_t ms = 0;
+  for (std::size_t i = 1; i < 9; ++i) ms = ms * 256 + frame[i];
+  if (ms >> 63) return std::nullopt;
+  return static_cast<std::int64_t>(ms);
+}
+
 }  // namespace
 
 ReferenceLog ReadReferenceLog(std::span<const std::uint8_t> log) {
@@ -54,10 +65,12 @@ ReferenceLog ReadReferenceLog(std::span<const std::uint8_t> log) {
   const auto end = log.end();
   auto open = std::find(log.begin(), end, Fend);  // what comes before is noise
   Bytes frame;
+  std::optional<std::int64_t> time;
   while (open != end) {
     const auto close = std::find(open + 1, end, Fend);
     const std::span<const std::uint8_t> wire(open + 1, close);
     if (close == end) {
+      // A frame the end cuts short uses a time up too; nothing follows it.
       if (!wire.empty()) {
         ++out.opened;
         ++out.frames;
@@ -66,9 +79,20 @@ ReferenceLog ReadReferenceLog(std::span<const std::uint8_t> log) {
       break;
     }
     ++out.opened;
-    if (!wire.empty()) ++out.frames;
-    if (Unescape(wire, frame) && IsBeacon(frame)) out.beacons.push_back(frame);
-    open = close;  // a closing FEND opens the next frame
+    open = close;
+    if (wire.empty()) continue;
+    const bool whole = Unescape(wire, frame);
+    if (whole && IsTimestamp(frame)) {
+      ++out.timestamps;
+      time = TimeOf(frame);
+      continue;
+    }
+    ++out.frames;
+    if (whole && IsBeacon(frame)) {
+      out.beacons.push_back(frame);
+      out.received.push_back(time);
+    }
+    time.reset();  // a closing FEND opens the next frame
   }
   return out;
 }

@@ -23,6 +23,7 @@ cat >"$OUT/expected" <<'LIST'
 ./usr/libexec/qelta/qelta-archive
 ./usr/libexec/qelta/libqelta-locale.so
 ./usr/libexec/qelta/qelta-decode
+./usr/libexec/qelta/qelta-decode-live
 ./usr/share/applications/qelta.desktop
 ./usr/share/icons/hicolor/256x256/apps/qelta.png
 ./usr/share/icons/hicolor/48x48/apps/qelta.png
@@ -33,7 +34,7 @@ if ! diff -u "$OUT/expected" "$OUT/files"; then fail "file list differs (- expec
 
 depends="$(dpkg-deb -f "$DEB" Depends)"
 echo "depends: $depends"
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libsqlite3-0; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libqt6network6 libqt6serialport6 libsqlite3-0; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib"
 done
 [[ "$(dpkg-deb -f "$DEB" Package)" == qelta ]] || fail "package name is not qelta"

@@ -99,6 +99,7 @@ std::string LoadSummary(const LoadReport& report) {
     reasons.append(std::to_string(n)).append(" ").append(Describe(verdict));
   }
   if (!reasons.empty()) line.append(" (").append(reasons).append(")");
+  if (report.timestamps > 0) line.append(", ").append(std::to_string(report.timestamps)).append(" timestamps");
   return line;
 }
 

@@ -5,20 +5,25 @@
 namespace qelta {
 namespace {
 
-TEST(FormatUtcMillis, WritesIsoUtcWithMilliseconds) {
-  const struct {
+TEST(UtcTime, CalendarTable) {
+  struct Case {
     std::int64_t ms;
     const char* text;
-  } cases[] = {
-      {0, "1970-01-01T00:00:00.000Z"},
-      {1, "1970-01-01T00:00:00.001Z"},
-      {-1, "1969-12-31T23:59:59.999Z"},
-      {951'782'400'000, "2000-02-29T00:00:00.000Z"},        // a leap day of a century divisible by 400
-      {1'709'164'799'999, "2024-02-28T23:59:59.999Z"},
-      {1'790'000'123'456, "2026-09-21T14:15:23.456Z"},
-      {253'402'300'799'999, "9999-12-31T23:59:59.999Z"},
+    const char* fileStamp;
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatUtcMillis(c.ms), c.text) << c.ms;
+  const Case cases[] = {
+      {0, "1970-01-01T00:00:00.000Z", "19700101-000000Z"},
+      {951'782'400'000, "2000-02-29T00:00:00.000Z", "20000229-000000Z"},  // leap day of a 400-year
+      {4'107'542'399'999, "2100-02-28T23:59:59.999Z", "21000228-235959Z"},  // 2100 has no 29 February
+      {4'107'542'400'000, "2100-03-01T00:00:00.000Z", "21000301-000000Z"},
+      {1'797'208'496'789, "2026-12-14T00:34:56.789Z", "20261214-003456Z"},
+      {253'402'300'800'000, "10000-01-01T00:00:00.000Z", "100000101-000000Z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UtcTime(c.ms), c.text) << c.ms;
+    EXPECT_EQ(UtcFileStamp(c.ms), c.fileStamp) << c.ms;
+  }
+  EXPECT_LE(UtcTime(INT64_MAX).size(), MaxUtcTimeLength);
 }
 
 TEST(ParseUtcSeconds, TakesOnlyRealDatesInTheExactForm) {
@@ -28,16 +33,16 @@ TEST(ParseUtcSeconds, TakesOnlyRealDatesInTheExactForm) {
   for (const char* bad : {"", "2026-09-21", "2026-09-21T14:15:23", "2026-09-21 14:15:23Z", " 2026-09-21 14:15:2",
                           "2026-13-01 00:00:00", "2026-00-01 00:00:00", "2026-02-29 00:00:00", "1900-02-29 00:00:00",
                           "2026-04-31 00:00:00", "2026-01-01 24:00:00", "2026-01-01 00:60:00", "2026-01-01 00:00:60",
-                          "2026-01-0a 00:00:00", "2026/01/01 00:00:00", "+026-01-01 00:00:00"}) {
+                          "2026-01-0a 00:00:00", "2026/01/01 00:00:00", "+026-01-01 00:00:00", "1969-12-31 23:59:59"}) {
     EXPECT_EQ(ParseUtcSeconds(bad), std::nullopt) << bad;
   }
 }
 
 // Every day of four centuries through text and back.
 TEST(UtcTime, DaysRoundTrip) {
-  for (std::int64_t day = -146097; day < 2 * 146097; day += 1) {
+  for (std::int64_t day = 0; day < 146097; day += 1) {
     const std::int64_t ms = day * 86'400'000 + 45'296'000;  // 12:34:56
-    const std::string text = FormatUtcMillis(ms);
+    const std::string text = UtcTime(ms);
     std::string plain = text.substr(0, 19);
     plain[10] = ' ';
     ASSERT_EQ(ParseUtcSeconds(plain), ms) << text;

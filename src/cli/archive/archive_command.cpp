@@ -77,13 +77,15 @@ int Import(archive::Archive& archive, const ArchiveCommandLine& command, const C
 
 void WriteExport(archive::Archive& archive, bool utc, char separator, OutputSink& sink) {
   CsvWriter writer(sink, separator);
-  if (utc) writer.WriteText("Received (UTC);");
-  writer.WriteHeader();
+  writer.WriteHeader(utc);
   TelemetryRecord record;
   archive.ForEachBeacon([&](const archive::ArchivedBeacon& beacon) {
-    if (utc) writer.WriteText(beacon.receivedMs ? FormatUtcMillis(*beacon.receivedMs) + ";" : ";");
     DecodeTelemetry(archive::TelemetryFrame(beacon.telemetry), record);
-    writer.WriteRecord(record);
+    if (utc) {
+      writer.WriteRecord(record, beacon.receivedMs);
+    } else {
+      writer.WriteRecord(record);
+    }
   });
   writer.Flush();
 }
@@ -100,7 +102,7 @@ int Export(archive::Archive& archive, const ArchiveCommandLine& command, char se
   return ExitOk;
 }
 
-std::string TimeText(const std::optional<std::int64_t>& ms) { return ms ? FormatUtcMillis(*ms) : "unknown"; }
+std::string TimeText(const std::optional<std::int64_t>& ms) { return ms ? UtcTime(*ms) : "unknown"; }
 
 std::string SatTimeRange(const archive::ArchiveStats& stats) {
   if (!stats.firstSatTime) return "none";

@@ -27,16 +27,19 @@ RunResult RunArchive(const std::vector<std::string>& args, char separator = '.')
 // The CSV the archive must export: the log CSV of these beacons, in this
 // order; with times, each line led by its time field.
 std::string CsvOf(const std::vector<int>& beacons, const std::vector<std::string>& times = {}, char separator = '.') {
-  StringSink sink;
-  CsvWriter writer(sink, separator);
-  if (!times.empty()) writer.WriteText("Received (UTC);");
-  writer.WriteHeader();
+  const auto text = [separator](const auto& write) {
+    StringSink sink;
+    CsvWriter writer(sink, separator);
+    write(writer);
+    writer.Flush();
+    return sink.text;
+  };
+  std::string csv = (times.empty() ? "" : "Received (UTC);") + text([](CsvWriter& w) { w.WriteHeader(); });
   for (std::size_t i = 0; i < beacons.size(); ++i) {
-    if (!times.empty()) writer.WriteText(times[i] + ";");
-    writer.WriteRecord(testing::RecordOf(testing::Beacon(beacons[i])));
+    const TelemetryRecord record = testing::RecordOf(testing::Beacon(beacons[i]));
+    csv += (times.empty() ? "" : times[i] + ";") + text([&](CsvWriter& w) { w.WriteRecord(record); });
   }
-  writer.Flush();
-  return sink.text;
+  return csv;
 }
 
 // One step: a file made and added (a KISS log) or imported (an export).
