@@ -54,7 +54,8 @@ TEST_F(CommandsTest, StartsWithCaptionsButNoValuesAndAnIdleSelector) {
 TEST_F(CommandsTest, MenusCarryTheirCaptionsInOrder) {
   QStringList titles;
   for (QAction* action : window->menuBar()->actions()) titles << action->text();
-  EXPECT_EQ(titles, (QStringList{"File", "TLM File", "Info"}));
+  // View came later, after the first three.
+  EXPECT_EQ(titles, (QStringList{"File", "TLM File", "Info", "View"}));
   EXPECT_EQ(window->findChild<QAction*>("MenuFileOpen")->text(), "Open");
   EXPECT_EQ(window->findChild<QAction*>("MenuFileExit")->text(), "Exit");
   EXPECT_EQ(window->findChild<QAction*>("WriteTLMFile")->text(), "Write TLM File");
