@@ -58,6 +58,9 @@ enum class TickForm { Fraction, Whole, Hex };
 void SetAxisScale(QValueAxis* axis, AxisRange range, int targetTicks, TickForm form) {
   double step = NiceStep(std::max(range.max - range.min, 1e-9) / targetTicks);
   if (form != TickForm::Fraction) step = std::max(step, 1.0);
+  // Hex labels are unsigned: a view reaching below zero is labelled in
+  // decimal rather than wrapped around.
+  if (form == TickForm::Hex && range.min <= -step) form = TickForm::Whole;
   axis->setTickType(QValueAxis::TicksFixed);
   axis->setRange(range.min, range.max);
   axis->setTickAnchor(0);
@@ -180,6 +183,7 @@ void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, D
   m_kind = kind;
   m_separator = decimalSeparator;
   m_chart->setLocale(ChartLocale(decimalSeparator));
+  m_chart->setLocalizeNumbers(kind != DisplayKind::Hex);
   m_axisY->setTitleText(unit);
   m_axisY->setTitleVisible(!unit.isEmpty());
   m_order.clear();
