@@ -314,3 +314,59 @@ TEST_F(OperatorTest, CounterShowsTenMillionWholeInItsBox) {
 
 }  // namespace
 }  // namespace qelta::uitest
+
+namespace qelta::uitest {
+namespace {
+
+// Records with satellite times and, for some, reception times, as a log
+// with timestamp frames would give them.
+RecordStore TimedRecords(bool withReception) {
+  RecordStore store;
+  const double satSeconds[] = {86400, 86460, 86520, 259200, 259260};
+  const std::int64_t dayStart = 1765670400000;  // 2025-12-14 00:00 UTC
+  for (std::size_t i = 0; i < std::size(satSeconds); ++i) {
+    TelemetryRecord record{};
+    record.Value[3] = satSeconds[i];
+    record.Value[17] = 10.0 * static_cast<double>(i);
+    std::optional<std::int64_t> received;
+    if (withReception && i != 2) received = dayStart + 3600000 * static_cast<std::int64_t>(6 + i);
+    store.Add(record, received);
+  }
+  return store;
+}
+
+TEST_F(OperatorTest, XAxisShowsRecordSatelliteOrReceptionTime) {
+  QAction* byRecord = window->findChild<QAction*>(QStringLiteral("MenuXAxisRecord"));
+  QAction* bySatTime = window->findChild<QAction*>(QStringLiteral("MenuXAxisSatTime"));
+  QAction* byReception = window->findChild<QAction*>(QStringLiteral("MenuXAxisReception"));
+  EXPECT_TRUE(byRecord->isChecked());
+  EXPECT_FALSE(byReception->isEnabled());
+
+  window->ShowRecords(TimedRecords(true));
+  Select(17);
+  Find<ui::FrameSelector>(QStringLiteral("FrameSelector"))->MoveTo(4);
+  EXPECT_TRUE(byReception->isEnabled());
+  EXPECT_EQ(CursorX(), 4);
+
+  bySatTime->trigger();
+  EXPECT_EQ(Chart()->AxisX()->titleText().toStdString(), "Satellite time [days]");
+  EXPECT_DOUBLE_EQ(CursorX(), 3.0);  // 259200 s
+  EXPECT_EQ(Chart()->Series()->at(0), QPointF(1.0, 0));
+  EXPECT_LT(Chart()->AxisX()->min(), 1.0);
+  EXPECT_GT(Chart()->AxisX()->max(), 3.0);
+
+  byReception->trigger();
+  EXPECT_EQ(Chart()->AxisX()->titleText().toStdString(), "Reception time [hours UTC from 2025-12-14]");
+  EXPECT_DOUBLE_EQ(CursorX(), 9.0);
+  EXPECT_EQ(Chart()->Series()->count(), 4);  // the record without a time is left out
+
+  // A log without reception times falls back to the record number.
+  window->ShowRecords(TimedRecords(false));
+  Select(17);
+  EXPECT_FALSE(byReception->isEnabled());
+  EXPECT_TRUE(byRecord->isChecked());
+  EXPECT_EQ(Chart()->AxisX()->titleText().toStdString(), "Record");
+}
+
+}  // namespace
+}  // namespace qelta::uitest
