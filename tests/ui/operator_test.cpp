@@ -187,7 +187,7 @@ TEST_F(OperatorTest, EscapeDuringALongLoadLeavesTheEarlierLogOnView) {
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (sawProgress || Text("Text4").find("reading '") != 0) return;
+    if (sawProgress || Text("Text4").find("reading: ") != 0) return;
     sawProgress = true;
     EXPECT_NE(Text("Text4").find(" of " + std::to_string(std::filesystem::file_size(longLog)) + " bytes"),
               std::string::npos)

@@ -36,7 +36,7 @@ constexpr double MinZoomShare = 1e-6;
 constexpr double HoverRadius = 12;
 // Points looked at per hover at most; beyond, every so many.
 constexpr std::size_t MaxHoverCandidates = 20000;
-const QColor CursorColour(40, 120, 220);
+const QColor CursorColour(200, 30, 30);
 
 QLocale ChartLocale(char decimalSeparator) {
   QLocale locale = QLocale::system();
@@ -112,6 +112,7 @@ ChannelChart::ChannelChart(QWidget* parent)
   m_chart->addSeries(m_marker);
   QPen cursorPen(CursorColour);
   cursorPen.setWidthF(1.5);
+  cursorPen.setStyle(Qt::DashLine);
   m_cursor->setPen(cursorPen);
   m_marker->setMarkerSize(10);
   m_marker->setColor(QColor(230, 80, 40));

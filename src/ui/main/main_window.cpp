@@ -245,8 +245,8 @@ void MainWindow::ShowRecords(RecordStore records) {
 
 void MainWindow::ShowProgress(const LoadProgress& progress) {
   const std::uint64_t percent = progress.logSize > 0 ? progress.bytesRead * 100 / progress.logSize : 0;
-  SetStatus(QStringLiteral("reading '%1': %2 of %3 bytes (%4 %), Esc cancels")
-                .arg(m_logPath)
+  // Short enough for the status line; the path was on view before.
+  SetStatus(QStringLiteral("reading: %1 of %2 bytes (%3 %), Esc cancels")
                 .arg(progress.bytesRead)
                 .arg(progress.logSize)
                 .arg(percent));
