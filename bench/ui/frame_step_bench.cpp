@@ -81,5 +81,16 @@ void BM_StepFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StepFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The hover's search for the point nearest the mouse over the whole log in
+// view: some 30,000 records lie within its reach.
+void BM_HoverNearestPoint(benchmark::State& state) {
+  SteppingWindow& w = Window();
+  w.chart->ResetZoom();
+  const QRectF plot = w.chart->chart()->plotArea();
+  const QPoint middle = w.chart->mapFromScene(w.chart->chart()->mapToScene(plot.center()));
+  for (auto _ : state) benchmark::DoNotOptimize(w.chart->HoverRecordAt(middle));
+}
+BENCHMARK(BM_HoverNearestPoint)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace qelta::bench

@@ -34,8 +34,6 @@ constexpr double MinZoomWhole = 2;
 constexpr double MinZoomShare = 1e-6;
 // The hover picks a point this near the mouse, in pixels, or none.
 constexpr double HoverRadius = 12;
-// Points looked at per hover at most; beyond, every so many.
-constexpr std::size_t MaxHoverCandidates = 20000;
 const QColor CursorColour(200, 30, 30);
 
 QLocale ChartLocale(char decimalSeparator) {
@@ -359,14 +357,17 @@ std::size_t ChannelChart::HoverRecordAt(QPointF pos) const {
   const double perPixelX = (m_axisX->max() - m_axisX->min()) / plot.width();
   const double x = m_chart->mapToValue(chartPos, m_series).x();
   const auto [first, past] = SlotsBetween(x - HoverRadius * perPixelX, x + HoverRadius * perPixelX);
-  const std::size_t stride = std::max<std::size_t>(1, (past - first) / MaxHoverCandidates);
+  // Pixels from values by the axes' ranges: a long log has tens of thousands
+  // of points within reach of the mouse, too many to ask Qt for each.
+  const double perPixelY = (m_axisY->max() - m_axisY->min()) / plot.height();
+  const double mouseX = chartPos.x(), mouseY = chartPos.y();
   std::size_t best = 0;
   double bestDistance = HoverRadius * HoverRadius;
-  for (std::size_t slot = first; slot < past; slot += stride) {
+  for (std::size_t slot = first; slot < past; ++slot) {
     const std::size_t record = RecordAtSlot(slot);
-    const QPointF at = m_chart->mapToPosition(QPointF(XOf(record), m_values[record - 1]), m_series);
-    const QPointF d = at - chartPos;
-    const double distance = d.x() * d.x() + d.y() * d.y();
+    const double dx = plot.left() + (XOf(record) - m_axisX->min()) / perPixelX - mouseX;
+    const double dy = plot.bottom() - (m_values[record - 1] - m_axisY->min()) / perPixelY - mouseY;
+    const double distance = dx * dx + dy * dy;
     if (distance <= bestDistance) {
       bestDistance = distance;
       best = record;
