@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "ui/chart/channel_chart.h"
@@ -43,10 +45,12 @@ struct SteppingWindow {
     window = std::make_unique<ui::MainWindow>(seams);
     window->show();
     window->ShowRecords(LongStore());
-    window->findChild<ui::ChannelChart*>()->ResetZoom();
+    // As after a load: channel 17 charted.
+    window->findChild<QRadioButton*>(QStringLiteral("Option1_17"))->click();
     QCoreApplication::processEvents();
     selector = window->findChild<ui::FrameSelector*>();
     chart = window->findChild<ui::ChannelChart*>();
+    if (chart->PointCount() != Records) std::abort();
   }
   QTemporaryDir settings;
   std::unique_ptr<ui::MainWindow> window;
