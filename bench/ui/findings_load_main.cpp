@@ -71,7 +71,7 @@ bool GenerateLogFile(std::uint64_t beacons, const std::string& path) {
 
 void WindowLoad(const QString& path, Cost& cost) {
   ui::WindowSeams seams;
-  seams.openDialog = [path](QWidget*) { return path; };
+  seams.openDialog = [path](QWidget*, const QString&) { return path; };
   seams.quit = [] {};
   ui::MainWindow window(seams);
   window.show();

@@ -88,8 +88,10 @@ struct Measurement {
 // event loop.
 Measurement MeasureLoad(const QString& path, bench::EventLoopProbe& probe) {
   ui::WindowSeams seams;
-  seams.openDialog = [path](QWidget*) { return path; };
+  seams.openDialog = [path](QWidget*, const QString&) { return path; };
   seams.quit = [] {};
+  // The user's recent logs are no business of a benchmark.
+  seams.settingsFile = path + QStringLiteral(".bench-settings.ini");
   ui::MainWindow window(seams);
   window.show();
   QCoreApplication::processEvents();

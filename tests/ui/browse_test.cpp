@@ -91,8 +91,9 @@ class SeparatorTest : public WindowTest {};
 
 TEST_F(SeparatorTest, ValueBoxesUseTheGivenDecimalSeparator) {
   ui::WindowSeams seams;
-  seams.openDialog = [this](QWidget*) { return QString::fromStdString(MakeLog("p.kss", Beacons({FirstBeacon()}))); };
+  seams.openDialog = [this](QWidget*, const QString&) { return QString::fromStdString(MakeLog("p.kss", Beacons({FirstBeacon()}))); };
   seams.quit = [] {};
+  seams.settingsFile = QString::fromStdString(settingsDir.File("settings.ini"));
   seams.decimalSeparator = ',';
   ui::MainWindow commaWindow(seams);
   commaWindow.findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();

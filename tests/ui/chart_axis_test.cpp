@@ -102,6 +102,9 @@ class ChartAxes : public ::testing::Test {
   ChartAxes() {
     chart.resize(781, 273);
     chart.show();
+    // As the window does: a click moves the selector, which moves the cursor.
+    QObject::connect(&chart, &ui::ChannelChart::recordClicked, &chart,
+                     [this](std::size_t record) { chart.SetCursor(record); });
   }
   void Show(const ValueShape& shape, int channel) {
     const ChannelInfo& info = Channel(channel);
@@ -205,7 +208,7 @@ TEST_F(ChartAxes, RandomSequencesOfOperationsKeepTheTicksReadable) {
   int channel = 17;
   for (int step = 0; step < 600; ++step) {
     std::string what;
-    switch (pick(6)) {
+    switch (pick(9)) {
       case 0:
         what = Shapes[pick(std::size(Shapes))].name;
         Show(Shapes[pick(std::size(Shapes))], channel);
@@ -227,6 +230,38 @@ TEST_F(ChartAxes, RandomSequencesOfOperationsKeepTheTicksReadable) {
         what = "live record";
         chart.AppendValue((pick(2) == 0 ? -1 : 1) * std::pow(10.0, pick(10)) * 1.37);
         break;
+      case 5: {
+        // The selector moves anywhere; a zoomed view pans to it.
+        const std::size_t record = chart.PointCount() == 0 ? 0 : 1 + random() % chart.PointCount();
+        what = "cursor to " + std::to_string(record);
+        chart.SetCursor(record);
+        break;
+      }
+      case 6: {
+        const QRectF plot = chart.chart()->plotArea();
+        const QPointF at(plot.left() + plot.width() * (pick(100) / 100.0), plot.top() + plot.height() / 2);
+        const QPoint view = chart.mapFromScene(chart.chart()->mapToScene(at));
+        what = "click";
+        QTest::mouseClick(chart.viewport(), Qt::LeftButton, {}, view);
+        break;
+      }
+      case 7: {
+        // Another X axis: times with gaps, some unknown, or the record number.
+        ui::XPlacement placement;
+        const ValueShape& shape = Shapes[pick(std::size(Shapes))];
+        const int form = pick(3);
+        if (form > 0) {
+          for (std::size_t i = 0; i < shape.count; ++i) {
+            const double x = static_cast<double>(i) * 0.001 + (i > shape.count / 2 ? 3.5 : 0);
+            placement.xs.push_back(form == 2 && i % 7 == 3 ? NAN : x);
+          }
+          placement.title = QStringLiteral("time");
+        }
+        what = "x axis " + std::to_string(form);
+        chart.SetPlacement(std::move(placement));
+        Show(shape, channel);
+        break;
+      }
       default:
         what = "no beacon";
         Show(Shapes[0], channel);

@@ -1,10 +1,14 @@
 // The chart: thinning of long series, axis scales, zoom and hover texts.
 
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -133,6 +137,103 @@ TEST_F(ChannelChartTest, RecordUnderTheMouseIsTheNearestOne) {
   EXPECT_EQ(chart.RecordAt(viewPoint(3.2)), 3u);
   EXPECT_EQ(chart.RecordAt(viewPoint(7.6)), 8u);
   EXPECT_EQ(chart.RecordAt(QPointF(plot.left() - 20, plot.top() + 5)), 0u);
+}
+
+// The texts the chart's scene shows once laid out: tick labels and titles.
+std::set<std::string> SceneTexts(ui::ChannelChart& chart) {
+  QCoreApplication::processEvents();
+  std::set<std::string> texts;
+  for (QGraphicsItem* item : chart.scene()->items()) {
+    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && text->isVisible()) {
+      texts.insert(text->toPlainText().toStdString());
+    }
+  }
+  return texts;
+}
+
+TEST_F(ChannelChartTest, TickLabelsFollowTheChannelsForm) {
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    const char* unit;
+    DisplayKind kind;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown;
+  };
+  const Case cases[] = {
+      // A counter over a few counts: whole ticks only, no "0.5".
+      {"counter", {3, 4, 5, 6}, "", DisplayKind::Integer, {"3", "4", "5", "6"}, {"3.5", "4.5"}},
+      // Hex like its box: 500 is "1F4".
+      {"hex", {0, 500}, "", DisplayKind::Hex, {"0", "64", "C8", "12C", "190", "1F4"}, {"100", "500"}},
+      // A fixed channel keeps its decimals and names its unit.
+      {"fixed", {0, 1}, "V", DisplayKind::Fixed, {"0.2", "0.4", "V", "Record"}, {}},
+  };
+  chart.show();
+  for (const Case& c : cases) {
+    chart.ShowSeries(c.values, QString::fromLatin1(c.unit), c.kind, '.');
+    const std::set<std::string> texts = SceneTexts(chart);
+    std::string all;
+    for (const std::string& t : texts) all += "[" + t + "]";
+    for (const std::string& label : c.shown) EXPECT_TRUE(texts.count(label)) << c.name << ": " << label << " in " << all;
+    for (const std::string& label : c.notShown) EXPECT_FALSE(texts.count(label)) << c.name << ": " << label;
+    EXPECT_EQ(chart.AxisY()->titleText().toStdString(), c.unit) << c.name;
+    EXPECT_EQ(chart.AxisY()->isTitleVisible(), *c.unit != 0) << c.name;
+  }
+  // A rubber band below zero: a hex scale writes no wrapped-around labels.
+  chart.ShowSeries({0, 500}, "", DisplayKind::Hex, '.');
+  chart.AxisY()->setRange(-300, -100);
+  const std::set<std::string> below = SceneTexts(chart);
+  EXPECT_TRUE(below.count("-200"));
+  for (const std::string& text : below) EXPECT_EQ(text.find("FFFF"), std::string::npos) << text;
+}
+
+TEST_F(ChannelChartTest, HoverPicksThePointNearestOnScreenOrNone) {
+  chart.ShowSeries({0, 100, 0}, "mA", DisplayKind::Fixed, '.');
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  auto viewPoint = [&](double x, double y) {
+    const QPointF inChart = chart.chart()->mapToPosition(QPointF(x, y), chart.Series());
+    return chart.mapFromScene(chart.chart()->mapToScene(inChart));
+  };
+  // Nearest in x is record 2, but its point is far above: record 1 is near.
+  EXPECT_EQ(chart.HoverRecordAt(viewPoint(1.03, 1)), 1u);
+  EXPECT_EQ(chart.HoverRecordAt(viewPoint(2, 0) + QPoint(0, 0)), 0u);
+  EXPECT_EQ(chart.HoverRecordAt(viewPoint(2, 99)), 2u);
+  EXPECT_EQ(chart.HoverRecordAt(viewPoint(2.5, 50)), 0u);  // between points, near none
+  EXPECT_EQ(chart.HoverRecordAt(viewPoint(2.98, 2)), 3u);
+}
+
+TEST_F(ChannelChartTest, PlacedRecordsAreDrawnAndPickedByTheirX) {
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  // Two passes a day apart, the middle record without a place.
+  chart.SetPlacement({{1.0, 1.01, NAN, 2.0, 2.02}, QStringLiteral("Satellite time [days]")});
+  chart.ShowSeries({10, 11, 12, 13, 14}, "V", DisplayKind::Fixed, '.');
+  EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Satellite time [days]");
+  ASSERT_EQ(chart.Series()->count(), 4);
+  EXPECT_EQ(chart.Series()->at(2), QPointF(2.0, 13));
+  EXPECT_LT(chart.AxisX()->min(), 1.0);
+  EXPECT_GT(chart.AxisX()->max(), 2.02);
+
+  chart.SetCursor(4);
+  ASSERT_EQ(chart.Cursor()->count(), 2);
+  EXPECT_EQ(chart.Cursor()->at(0).x(), 2.0);
+  chart.SetCursor(3);  // no place, no cursor
+  EXPECT_EQ(chart.Cursor()->count(), 0);
+
+  const double midY = (chart.AxisY()->min() + chart.AxisY()->max()) / 2;
+  auto viewPoint = [&](double x) {
+    const QPointF inChart = chart.chart()->mapToPosition(QPointF(x, midY), chart.Series());
+    return chart.mapFromScene(chart.chart()->mapToScene(inChart));
+  };
+  EXPECT_EQ(chart.RecordAt(viewPoint(1.2)), 2u);
+  EXPECT_EQ(chart.RecordAt(viewPoint(1.9)), 4u);
+  EXPECT_EQ(chart.RecordAt(viewPoint(2.015)), 5u);
+
+  // A series of another length falls back to the record number.
+  chart.ShowSeries({1, 2}, "V", DisplayKind::Fixed, '.');
+  EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Record");
+  EXPECT_EQ(chart.Series()->at(1), QPointF(2, 2));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 namespace qelta::uitest {
 
 WindowTest::WindowTest() {
-  ui::WindowSeams seams;
-  seams.openDialog = [this](QWidget*) {
+  seams.openDialog = [this](QWidget*, const QString& startFolder) {
+    dialogFolders.push_back(startFolder);
     ++dialogCalls;
     if (dialogAnswers.empty()) return QString();
     QString answer = dialogAnswers.front();
@@ -15,7 +15,21 @@ WindowTest::WindowTest() {
     return answer;
   };
   seams.quit = [this] { ++quitCalls; };
+  seams.frameDialog = [this](QWidget*, int current, int count) -> std::optional<int> {
+    frameAsked.emplace_back(current, count);
+    if (frameAnswers.empty()) return std::nullopt;
+    const std::optional<int> answer = frameAnswers.front();
+    frameAnswers.pop_front();
+    return answer;
+  };
+  seams.savePngDialog = [this](QWidget*) {
+    if (pngAnswers.empty()) return QString();
+    QString answer = pngAnswers.front();
+    pngAnswers.pop_front();
+    return answer;
+  };
   seams.yieldInterval = std::chrono::milliseconds(0);
+  seams.settingsFile = QString::fromStdString(settingsDir.File("settings.ini"));
   seams.decimalSeparator = '.';
   window = std::make_unique<ui::MainWindow>(seams);
 }

@@ -6,7 +6,9 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "test_logs.h"
@@ -40,9 +42,16 @@ class WindowTest : public ::testing::Test {
   void Select(int channel);
 
   testing::TempDir dir;
+  testing::TempDir settingsDir;  // apart from the logs, whose folder tests list
   std::deque<QString> dialogAnswers;
+  std::vector<QString> dialogFolders;  // where each Open dialog started
+  // Go to Frame answers; each call's (current, count) is kept.
+  std::deque<std::optional<int>> frameAnswers;
+  std::vector<std::pair<int, int>> frameAsked;
+  std::deque<QString> pngAnswers;
   int dialogCalls = 0;
   int quitCalls = 0;
+  ui::WindowSeams seams;  // the window's, answering from the queues above
   std::unique_ptr<ui::MainWindow> window;
 };
 

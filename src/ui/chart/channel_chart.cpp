@@ -3,14 +3,18 @@
 #include <QChart>
 #include <QHelpEvent>
 #include <QLineSeries>
+#include <QFileDialog>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QSaveFile>
 #include <QRubberBand>
 #include <QScatterSeries>
 #include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "format/value_forms.h"
 #include "ui/common/qt_text.h"
@@ -28,6 +32,9 @@ constexpr double EndRoom = 0.5;
 constexpr double MinZoomRecords = 2;
 constexpr double MinZoomWhole = 2;
 constexpr double MinZoomShare = 1e-6;
+// The hover picks a point this near the mouse, in pixels, or none.
+constexpr double HoverRadius = 12;
+const QColor CursorColour(200, 30, 30);
 
 QLocale ChartLocale(char decimalSeparator) {
   QLocale locale = QLocale::system();
@@ -42,15 +49,34 @@ QLocale ChartLocale(char decimalSeparator) {
 // log's wide range, or the reverse) would make millions of labels. While
 // both change the axis holds Qt's fixed, small tick count; the interval
 // only takes over once the range it was chosen for is in place.
-void SetAxisScale(QValueAxis* axis, AxisRange range, int targetTicks, bool wholeNumbers) {
+// Whole-number scales tick on whole numbers only; hex ones also label them
+// in hex, as the channel's box shows its value.
+enum class TickForm { Fraction, Whole, Hex };
+
+void SetAxisScale(QValueAxis* axis, AxisRange range, int targetTicks, TickForm form) {
   double step = NiceStep(std::max(range.max - range.min, 1e-9) / targetTicks);
-  if (wholeNumbers) step = std::max(step, 1.0);
+  if (form != TickForm::Fraction) step = std::max(step, 1.0);
+  // Hex labels are unsigned: a view reaching below zero is labelled in
+  // decimal rather than wrapped around.
+  if (form == TickForm::Hex && range.min <= -step) form = TickForm::Whole;
   axis->setTickType(QValueAxis::TicksFixed);
   axis->setRange(range.min, range.max);
   axis->setTickAnchor(0);
   axis->setTickInterval(step);
-  axis->setLabelFormat(QStringLiteral("%.%1f").arg(StepDecimals(step)));
+  axis->setLabelFormat(form == TickForm::Hex ? QStringLiteral("%X")
+                                             : QStringLiteral("%.%1f").arg(StepDecimals(step)));
   axis->setTickType(QValueAxis::TicksDynamic);
+}
+
+TickForm YTickForm(DisplayKind kind) {
+  switch (kind) {
+    case DisplayKind::Fixed:
+      return TickForm::Fraction;
+    case DisplayKind::Hex:
+      return TickForm::Hex;
+    default:
+      return TickForm::Whole;
+  }
 }
 
 // The range widened about its middle to at least span.
@@ -72,6 +98,7 @@ ChannelChart::ChannelChart(QWidget* parent)
       m_chart(new QChart),
       m_series(new QLineSeries),
       m_marker(new QScatterSeries),
+      m_cursor(new QLineSeries),
       m_axisX(new QValueAxis),
       m_axisY(new QValueAxis) {
   m_chart->legend()->hide();
@@ -79,7 +106,12 @@ ChannelChart::ChannelChart(QWidget* parent)
   m_chart->setMargins(QMargins(2, 2, 8, 2));
   m_chart->setLocalizeNumbers(true);
   m_chart->addSeries(m_series);
+  m_chart->addSeries(m_cursor);
   m_chart->addSeries(m_marker);
+  QPen cursorPen(CursorColour);
+  cursorPen.setWidthF(1.5);
+  cursorPen.setStyle(Qt::DashLine);
+  m_cursor->setPen(cursorPen);
   m_marker->setMarkerSize(10);
   m_marker->setColor(QColor(230, 80, 40));
   m_marker->setBorderColor(Qt::white);
@@ -88,10 +120,15 @@ ChannelChart::ChannelChart(QWidget* parent)
     small.setPointSizeF(7.5);
     axis->setLabelsFont(small);
     axis->setMinorTickCount(0);
+    QFont title = small;
+    title.setBold(false);
+    axis->setTitleFont(title);
   }
+  m_axisX->setTitleText(QStringLiteral("Record"));
   m_chart->addAxis(m_axisX, Qt::AlignBottom);
   m_chart->addAxis(m_axisY, Qt::AlignLeft);
-  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_series), static_cast<QAbstractSeries*>(m_marker)}) {
+  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_series), static_cast<QAbstractSeries*>(m_cursor),
+                                  static_cast<QAbstractSeries*>(m_marker)}) {
     series->attachAxis(m_axisX);
     series->attachAxis(m_axisY);
   }
@@ -100,7 +137,41 @@ ChannelChart::ChannelChart(QWidget* parent)
   setMouseTracking(true);
   connect(m_axisX, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
   connect(m_axisY, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
+  m_savePngDialog = [](QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG"), QString(),
+                                        QStringLiteral("PNG Images (*.png)"), nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+  };
+  BuildContextMenu();
   ShowSeries({}, QString(), DisplayKind::Fixed, '.');
+}
+
+ChannelChart::~ChannelChart() = default;
+
+void ChannelChart::BuildContextMenu() {
+  m_menu = new QMenu(this);
+  m_menu->setObjectName(QStringLiteral("ChartMenu"));
+  QAction* reset = m_menu->addAction(QStringLiteral("Reset zoom"));
+  reset->setObjectName(QStringLiteral("ChartResetZoom"));
+  connect(reset, &QAction::triggered, this, &ChannelChart::ResetZoom);
+  QAction* save = m_menu->addAction(QStringLiteral("Save chart as PNG..."));
+  save->setObjectName(QStringLiteral("ChartSavePng"));
+  connect(save, &QAction::triggered, this, &ChannelChart::OnSavePng);
+}
+
+void ChannelChart::OnSavePng() {
+  const QString path = m_savePngDialog(this);
+  if (!path.isEmpty()) emit saved(SaveAsPng(path));
+}
+
+QString ChannelChart::SaveAsPng(const QString& path) {
+  HideHover();
+  const QPixmap picture = grab();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+    return QStringLiteral("cannot write '%1': %2").arg(path, file.errorString());
+  }
+  return QStringLiteral("chart saved as '%1'").arg(path);
 }
 
 void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, DisplayKind kind,
@@ -111,19 +182,86 @@ void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, D
   m_kind = kind;
   m_separator = decimalSeparator;
   m_chart->setLocale(ChartLocale(decimalSeparator));
+  m_chart->setLocalizeNumbers(kind != DisplayKind::Hex);
+  m_axisY->setTitleText(unit);
+  m_axisY->setTitleVisible(!unit.isEmpty());
+  m_order.clear();
+  if (m_placement.xs.size() == m_values.size() && !m_values.empty()) {
+    m_order.reserve(m_values.size());
+    for (std::uint32_t i = 0; i < m_values.size(); ++i) {
+      if (!std::isnan(m_placement.xs[i])) m_order.push_back(i);
+    }
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return m_placement.xs[a] < m_placement.xs[b]; });
+  }
+  m_axisX->setTitleText(m_order.empty() || m_placement.title.isEmpty() ? QStringLiteral("Record") : m_placement.title);
   FitFullRange();
-  m_series->setPointsVisible(m_values.size() <= MaxPointsWithMarkers);
+  m_series->setPointsVisible(PlotCount() <= MaxPointsWithMarkers);
   ResetZoom();
+}
+
+void ChannelChart::SetPlacement(XPlacement placement) { m_placement = std::move(placement); }
+
+std::size_t ChannelChart::PlotCount() const { return m_order.empty() ? m_values.size() : m_order.size(); }
+
+std::size_t ChannelChart::RecordAtSlot(std::size_t slot) const {
+  return m_order.empty() ? slot + 1 : std::size_t{m_order[slot]} + 1;
+}
+
+double ChannelChart::XOf(std::size_t record) const {
+  return m_order.empty() ? static_cast<double>(record) : m_placement.xs[record - 1];
+}
+
+std::pair<std::size_t, std::size_t> ChannelChart::SlotsBetween(double low, double high) const {
+  const std::size_t count = PlotCount();
+  if (m_order.empty()) {
+    const double first = std::clamp(std::ceil(low), 1.0, static_cast<double>(count) + 1);
+    const double past = std::clamp(std::floor(high) + 1, first, static_cast<double>(count) + 1);
+    return {static_cast<std::size_t>(first) - 1, static_cast<std::size_t>(past) - 1};
+  }
+  const auto xLess = [this](std::uint32_t i, double x) { return m_placement.xs[i] < x; };
+  const auto xGreater = [this](double x, std::uint32_t i) { return x < m_placement.xs[i]; };
+  const auto begin = std::lower_bound(m_order.begin(), m_order.end(), low, xLess);
+  const auto end = std::upper_bound(begin, m_order.end(), high, xGreater);
+  return {static_cast<std::size_t>(begin - m_order.begin()), static_cast<std::size_t>(end - m_order.begin())};
+}
+
+void ChannelChart::SetCursor(std::size_t record) {
+  m_cursorRecord = record <= m_values.size() ? record : 0;
+  if (m_cursorRecord != 0 && IsZoomed()) {
+    const double x = XOf(m_cursorRecord);
+    const double min = m_axisX->min(), max = m_axisX->max();
+    if (!std::isnan(x) && (x < min || x > max)) {
+      // The view keeps its width and centres on the record, inside the
+      // full range where it can.
+      const double width = max - min;
+      double low = x - width / 2;
+      low = std::max(m_fullX.min, std::min(low, m_fullX.max - width));
+      ShowRange({low, low + width}, {m_axisY->min(), m_axisY->max()});
+      return;  // ShowRange placed the cursor
+    }
+  }
+  PlaceCursor();
+}
+
+void ChannelChart::PlaceCursor() {
+  const double x = m_cursorRecord != 0 ? XOf(m_cursorRecord) : NAN;
+  if (std::isnan(x)) {
+    if (m_cursor->count() > 0) m_cursor->clear();
+    return;
+  }
+  m_cursor->replace(QList<QPointF>{{x, m_axisY->min()}, {x, m_axisY->max()}});
 }
 
 void ChannelChart::ResetZoom() { ShowRange(m_fullX, m_fullY); }
 
 void ChannelChart::ShowRange(AxisRange x, AxisRange y) {
   m_scaling = true;  // the ranges set here are not the user's
-  SetAxisScale(m_axisX, x, TargetTicksX, true);
-  SetAxisScale(m_axisY, y, TargetTicksY, m_kind != DisplayKind::Fixed);
+  SetAxisScale(m_axisX, x, TargetTicksX, m_order.empty() ? TickForm::Whole : TickForm::Fraction);
+  SetAxisScale(m_axisY, y, TargetTicksY, YTickForm(m_kind));
   m_scaling = false;
   Refill();
+  PlaceCursor();
 }
 
 void ChannelChart::OnRangeChanged() {
@@ -140,8 +278,9 @@ bool ChannelChart::IsZoomed() const {
 void ChannelChart::AppendValue(double value) {
   const bool zoomed = IsZoomed();
   m_values.push_back(value);
+  if (m_placement.xs.size() < m_values.size()) m_placement.xs.push_back(NAN);
   FitFullRange();
-  m_series->setPointsVisible(m_values.size() <= MaxPointsWithMarkers);
+  m_series->setPointsVisible(PlotCount() <= MaxPointsWithMarkers);
   // A user studying a zoomed stretch keeps it; otherwise the new point shows.
   if (zoomed) {
     Refill();
@@ -151,22 +290,33 @@ void ChannelChart::AppendValue(double value) {
 }
 
 void ChannelChart::FitFullRange() {
+  m_fullY = FitWithMargin(m_values);
+  if (!m_order.empty()) {
+    const double low = m_placement.xs[m_order.front()], high = m_placement.xs[m_order.back()];
+    const double room = high > low ? (high - low) * 0.01 : 1;
+    m_fullX = {low - room, high + room};
+    return;
+  }
   const double count = static_cast<double>(m_values.size());
   // Half a record of room at both ends keeps the end points' markers whole.
   m_fullX = count >= 2 ? AxisRange{1 - EndRoom, count + EndRoom} : AxisRange{0, 2};
-  m_fullY = FitWithMargin(m_values);
 }
 
 void ChannelChart::Refill() {
   const int plotWidth = static_cast<int>(m_chart->plotArea().width());
   const int columns = plotWidth > 10 ? plotWidth : FallbackColumns;
-  const double first = std::max(1.0, std::floor(m_axisX->min()));
-  const double last = std::min(static_cast<double>(m_values.size()), std::ceil(m_axisX->max()));
+  // The points at or just beyond each edge, so the line runs on out of view.
+  auto [first, past] = m_order.empty() ? SlotsBetween(std::floor(m_axisX->min()), std::ceil(m_axisX->max()))
+                                       : SlotsBetween(m_axisX->min(), m_axisX->max());
+  if (!m_order.empty() && first > 0) --first;
+  if (!m_order.empty() && past < PlotCount()) ++past;
   m_refilling = true;
-  if (last < first) {
+  if (past <= first) {
     m_series->clear();
+  } else if (m_order.empty()) {
+    m_series->replace(ThinMinMax(m_values, first + 1, past, columns));
   } else {
-    m_series->replace(ThinMinMax(m_values, static_cast<std::size_t>(first), static_cast<std::size_t>(last), columns));
+    m_series->replace(ThinMinMaxPlaced(m_values, m_placement.xs, m_order, first + 1, past, columns));
   }
   m_refilling = false;
 }
@@ -187,17 +337,52 @@ std::size_t ChannelChart::RecordAt(QPointF pos) const {
   const QPointF chartPos = m_chart->mapFromScene(scenePos);
   if (!m_chart->plotArea().contains(chartPos)) return 0;
   const double x = m_chart->mapToValue(chartPos, m_series).x();
-  const double n = std::clamp(std::round(x), 1.0, static_cast<double>(m_values.size()));
-  return static_cast<std::size_t>(n);
+  if (m_order.empty()) {
+    const double n = std::clamp(std::round(x), 1.0, static_cast<double>(m_values.size()));
+    return static_cast<std::size_t>(n);
+  }
+  const std::size_t after = SlotsBetween(-INFINITY, x).second;
+  std::size_t slot = std::min(after, m_order.size() - 1);
+  if (after > 0 && (after == m_order.size() || x - XOf(RecordAtSlot(after - 1)) <= XOf(RecordAtSlot(after)) - x)) {
+    slot = after - 1;
+  }
+  return RecordAtSlot(slot);
+}
+
+std::size_t ChannelChart::HoverRecordAt(QPointF pos) const {
+  if (m_values.empty()) return 0;
+  const QPointF chartPos = m_chart->mapFromScene(mapToScene(pos.toPoint()));
+  const QRectF plot = m_chart->plotArea();
+  if (!plot.contains(chartPos) || plot.width() <= 0) return 0;
+  const double perPixelX = (m_axisX->max() - m_axisX->min()) / plot.width();
+  const double x = m_chart->mapToValue(chartPos, m_series).x();
+  const auto [first, past] = SlotsBetween(x - HoverRadius * perPixelX, x + HoverRadius * perPixelX);
+  // Pixels from values by the axes' ranges: a long log has tens of thousands
+  // of points within reach of the mouse, too many to ask Qt for each.
+  const double perPixelY = (m_axisY->max() - m_axisY->min()) / plot.height();
+  const double mouseX = chartPos.x(), mouseY = chartPos.y();
+  std::size_t best = 0;
+  double bestDistance = HoverRadius * HoverRadius;
+  for (std::size_t slot = first; slot < past; ++slot) {
+    const std::size_t record = RecordAtSlot(slot);
+    const double dx = plot.left() + (XOf(record) - m_axisX->min()) / perPixelX - mouseX;
+    const double dy = plot.bottom() - (m_values[record - 1] - m_axisY->min()) / perPixelY - mouseY;
+    const double distance = dx * dx + dy * dy;
+    if (distance <= bestDistance) {
+      bestDistance = distance;
+      best = record;
+    }
+  }
+  return best;
 }
 
 void ChannelChart::ShowHover(QPointF pos, QPoint globalPos) {
-  const std::size_t record = RecordAt(pos);
+  const std::size_t record = HoverRecordAt(pos);
   if (record == 0) {
     HideHover();
     return;
   }
-  const QPointF point(static_cast<double>(record), m_values[record - 1]);
+  const QPointF point(XOf(record), m_values[record - 1]);
   if (m_marker->count() != 1 || m_marker->at(0) != point) m_marker->replace(QList<QPointF>{point});
   QToolTip::showText(globalPos, PointText(record), this);
   m_hoverShown = true;
@@ -224,17 +409,19 @@ void ChannelChart::mousePressEvent(QMouseEvent* event) {
 }
 
 void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
-  // Qt zooms out one step on a right-click; here it shows everything.
+  // Qt zooms out one step on a right-click; here it offers a menu.
   if (event->button() == Qt::RightButton) {
-    ResetZoom();
+    HideHover();
+    m_menu->popup(event->globalPosition().toPoint());
     event->accept();
     return;
   }
-  // A click is not a rectangle: zooming into a few pixels helps nobody.
+  // A click is not a rectangle: it picks the record under it.
   if (event->button() == Qt::LeftButton &&
       (event->position() - m_pressPos).manhattanLength() < MinZoomDrag) {
     if (auto* band = findChild<QRubberBand*>()) band->hide();
     event->accept();
+    if (const std::size_t record = RecordAt(event->position()); record != 0) emit recordClicked(record);
     return;
   }
   // The band is Qt's; the zoom is ours, so that its ranges and ticks are
@@ -258,7 +445,8 @@ void ChannelChart::ZoomTo(QRectF viewRect) {
   // Zooming on stops at two records across, and at two whole numbers for
   // channels that have only whole values: a view between ticks shows none.
   const bool whole = m_kind != DisplayKind::Fixed;
-  const AxisRange x = AtLeast({std::min(a.x(), b.x()), std::max(a.x(), b.x())}, MinZoomRecords);
+  const double minWidth = m_order.empty() ? MinZoomRecords : MinZoomShare * (m_fullX.max - m_fullX.min);
+  const AxisRange x = AtLeast({std::min(a.x(), b.x()), std::max(a.x(), b.x())}, minWidth);
   const AxisRange y = AtLeast({std::min(a.y(), b.y()), std::max(a.y(), b.y())},
                               whole ? MinZoomWhole : MinZoomShare * std::max(1.0, std::abs(a.y())));
   if (!(x.min < x.max) || !(y.min < y.max)) return;
@@ -278,7 +466,7 @@ bool ChannelChart::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     // Over a point: its record and value; elsewhere the chart's own tip.
     auto* help = static_cast<QHelpEvent*>(event);
-    if (RecordAt(help->pos()) != 0) {
+    if (HoverRecordAt(help->pos()) != 0) {
       ShowHover(help->pos(), help->globalPos());
     } else if (!toolTip().isEmpty()) {
       QToolTip::showText(help->globalPos(), toolTip(), this);

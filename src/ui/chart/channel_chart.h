@@ -3,6 +3,8 @@
 #include <QChartView>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "model/channel_catalogue.h"
@@ -10,6 +12,7 @@
 
 class QChart;
 class QLineSeries;
+class QMenu;
 class QScatterSeries;
 class QValueAxis;
 
@@ -19,18 +22,46 @@ namespace qelta::ui {
 // "[ ", unit, " ]".
 QString ChartCaption(int channel);
 
-// One channel over all records: x is the record number. Long series are
-// thinned to the pixel columns in view; hovering shows the nearest record's
-// number and value, dragging a rectangle zooms in, a double-click or a
-// right-click shows everything again.
+// Where each record stands on the x axis when it is not its number: xs[i]
+// for record i + 1 (NaN: not charted), and the axis' title.
+struct XPlacement {
+  std::vector<double> xs;
+  QString title;
+};
+
+// Asks where to save the chart's picture; empty when cancelled.
+using SavePngDialog = std::function<QString(QWidget* parent)>;
+
+// One channel over all records: x is the record number unless a placement
+// says otherwise. Long series are thinned to the pixel columns in view;
+// hovering shows the point nearest the mouse, a click picks the nearest
+// record, dragging a rectangle zooms in, a double-click shows everything
+// again and a right-click offers that and saving a picture. A vertical
+// cursor marks the record on view.
 class ChannelChart : public QChartView {
   Q_OBJECT
 
  public:
   explicit ChannelChart(QWidget* parent = nullptr);
+  ~ChannelChart() override;
 
   // values[i] is record i + 1; unit and kind write the hover text.
   void ShowSeries(std::vector<double> values, const QString& unit, DisplayKind kind, char decimalSeparator);
+  // Used from the next ShowSeries on while it has one x per value; an empty
+  // placement is the record number.
+  void SetPlacement(XPlacement placement);
+  // The cursor on record (1-based; 0 hides it). A zoomed view that does not
+  // hold the record pans to it.
+  void SetCursor(std::size_t record);
+  std::size_t CursorRecord() const { return m_cursorRecord; }
+  QLineSeries* Cursor() const { return m_cursor; }
+  // The point nearest pos on screen within a few pixels, or 0.
+  std::size_t HoverRecordAt(QPointF pos) const;
+  // Writes the chart as a PNG file, complete or not at all; the status
+  // line's text for it.
+  QString SaveAsPng(const QString& path);
+  void SetSavePngDialog(SavePngDialog dialog) { m_savePngDialog = std::move(dialog); }
+  QMenu* ContextMenu() const { return m_menu; }
   void ResetZoom();
   // A record received while the chart is on view: the full range grows to
   // hold it; a zoomed view stays where the user put it.
@@ -45,9 +76,17 @@ class ChannelChart : public QChartView {
   std::vector<double> TakeValues() { return std::move(m_values); }
   // "#n: value unit" for record n (1-based).
   QString PointText(std::size_t record) const;
-  // The record whose point lies nearest above pos (view coordinates), if pos
-  // is over the plot and the chart holds records.
+  // The record whose x lies nearest pos (view coordinates), if pos is over
+  // the plot and the chart holds records.
   std::size_t RecordAt(QPointF pos) const;
+
+ signals:
+  // A click (not a drag) on the plot picked record.
+  void recordClicked(std::size_t record);
+  // What became of a Save chart as PNG.
+  void saved(const QString& message);
+
+ public:
 
   QLineSeries* Series() const { return m_series; }
   QValueAxis* AxisX() const { return m_axisX; }
@@ -63,6 +102,16 @@ class ChannelChart : public QChartView {
 
  private:
   void OnRangeChanged();
+  void OnSavePng();
+  void PlaceCursor();
+  void BuildContextMenu();
+  // Records in plot order: by number, or by x when placed.
+  std::size_t PlotCount() const;
+  std::size_t RecordAtSlot(std::size_t slot) const;
+  double XOf(std::size_t record) const;
+  // Slots [first, last) whose x lies in [low, high].
+  std::pair<std::size_t, std::size_t> SlotsBetween(double low, double high) const;
+  bool Placed() const { return !m_order.empty() || !m_placement.xs.empty(); }
   void ShowRange(AxisRange x, AxisRange y);
   void FitFullRange();
   void Refill();
@@ -72,9 +121,16 @@ class ChannelChart : public QChartView {
   QChart* m_chart;
   QLineSeries* m_series;
   QScatterSeries* m_marker;
+  QLineSeries* m_cursor;
+  QMenu* m_menu = nullptr;
+  SavePngDialog m_savePngDialog;
   QValueAxis* m_axisX;
   QValueAxis* m_axisY;
   std::vector<double> m_values;
+  XPlacement m_placement;
+  // Placed records (x not NaN) sorted by x; empty when x is the number.
+  std::vector<std::uint32_t> m_order;
+  std::size_t m_cursorRecord = 0;
   AxisRange m_fullX;
   AxisRange m_fullY;
   QString m_unit;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace qelta::ui {
@@ -15,6 +16,12 @@ namespace qelta::ui {
 // all their points; many give, per column, its lowest and its highest point
 // in record order, so every peak and dip of the series stays visible.
 QList<QPointF> ThinMinMax(std::span<const double> values, std::size_t first, std::size_t last, int columns);
+
+// The same over records placed at other x: slot s (1-based, first to last)
+// is record order[s - 1] + 1, drawn at xs[order[s - 1]]; order sorts by x.
+QList<QPointF> ThinMinMaxPlaced(std::span<const double> values, std::span<const double> xs,
+                                std::span<const std::uint32_t> order, std::size_t first, std::size_t last,
+                                int columns);
 
 // The smallest step of the form 1, 2 or 5 times a power of ten that is at
 // least rawStep (rawStep > 0).

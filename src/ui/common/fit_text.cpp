@@ -25,11 +25,30 @@ void FitTextWidth(QLabel* label) {
   label->setFont(Fitted(label->font(), label->text(), label->contentsRect().width(), MinLabelStretch));
 }
 
-void SetFittedText(QLineEdit* box, const QString& text) {
+int TextRoom(const QLineEdit* box) {
   const int frame = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
   const QMargins margins = box->textMargins();
-  const int room = box->width() - 2 * (frame + LineEditInnerMargin) - margins.left() - margins.right();
-  const QFont font = Fitted(box->font(), text, room, MinValueStretch);
+  return box->width() - 2 * (frame + LineEditInnerMargin) - margins.left() - margins.right();
+}
+
+void SetFittedText(QLineEdit* box, const QString& text) {
+  const QFont font = Fitted(box->font(), text, TextRoom(box), MinValueStretch);
+  if (font != box->font()) box->setFont(font);
+  box->setText(text);
+  box->setCursorPosition(0);
+}
+
+void SetCounterText(QLineEdit* box, const QString& text) {
+  // Always from the window's own font, so a short count after a long one
+  // reads at full size again.
+  QFont font = box->parentWidget() != nullptr ? box->parentWidget()->font() : box->font();
+  const int room = TextRoom(box);
+  const double fullPoints = font.pointSizeF();
+  for (double points = fullPoints; points >= MinCounterPoints; points -= 0.25) {
+    font.setPointSizeF(points);
+    font = Fitted(font, text, room, MinCounterStretch);
+    if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
+  }
   if (font != box->font()) box->setFont(font);
   box->setText(text);
   box->setCursorPosition(0);

@@ -19,4 +19,13 @@ void FitTextWidth(QLabel* label);
 inline constexpr int MinValueStretch = 66;
 void SetFittedText(QLineEdit* box, const QString& text);
 
+// The frame counter: "#10000000 / 10000000" in a box of 975 twips needs the
+// font narrowed further and then made smaller, down to MinCounterPoints.
+inline constexpr int MinCounterStretch = 50;
+inline constexpr double MinCounterPoints = 6.0;
+void SetCounterText(QLineEdit* box, const QString& text);
+
+// Pixels a line edit leaves for its text.
+int TextRoom(const QLineEdit* box);
+
 }  // namespace qelta::ui

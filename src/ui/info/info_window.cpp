@@ -1,5 +1,6 @@
 #include "ui/info/info_window.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -79,6 +80,12 @@ InfoWindow::InfoWindow(const TwipScale& s, QWidget* parent)
   picture->setLineWidth(1);
   picture->setScaledContents(true);
   picture->setPixmap(DrawSatellitePicture(picture->size() * 2));
+
+  auto* close = new QAction(this);
+  close->setObjectName(QStringLiteral("InfoClose"));
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
 }
 
 }  // namespace qelta::ui

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "export/csv_writer.h"
+#include "ingest/byte_source.h"
 #include "export/output_path.h"
 #include "ingest/beacon_check.h"
 #include "model/error.h"
@@ -43,23 +44,44 @@ QString WriteCsvBeside(const std::string& logPath, const RecordStore& records, c
   return {};
 }
 
+// The log read front to back, counting the bytes for the progress shown.
+class CountingSource final : public ByteSource {
+ public:
+  CountingSource(const LogFile& file, LoadProgress& progress) : m_file(file), m_progress(progress) {
+    m_progress.logSize = file.Size();
+  }
+  std::size_t Read(std::span<std::uint8_t> dst) override {
+    const std::size_t got = m_file.Read(dst);
+    m_progress.bytesRead += got;
+    return got;
+  }
+
+ private:
+  const LogFile& m_file;
+  LoadProgress& m_progress;
+};
+
 }  // namespace
 
-LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::function<void()>& afterFrame) {
+LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::function<void()>& afterFrame,
+                    LoadProgress* progress) {
   LoadOutcome outcome;
   const std::string path = ToPathString(logPath);
   LoadHooks hooks;
   auto frames = std::make_shared<FrameList>();
-  hooks.onBeacon = [&outcome](const TelemetryRecord& record) { outcome.records.Add(record); };
-  hooks.onBeaconFrame = [&outcome, &frames](const BeaconFrame& frame, const TelemetryRecord&) {
+  hooks.onBeaconFrame = [&outcome, &frames](const BeaconFrame& frame, const TelemetryRecord& record) {
+    outcome.records.Add(record, frame.receivedMs);
     frames->AddBeacon(frame, static_cast<std::uint32_t>(outcome.records.TlmCount()));
   };
   hooks.onRejected = [&frames](const RejectedFrame& frame) { frames->AddRejected(frame); };
   hooks.afterFrame = afterFrame;
   hooks.afterChunk = afterFrame;
   ReserveForLog(outcome.records, path);
+  LoadProgress unwatched;
   try {
-    outcome.report = LoadLog(path, hooks);
+    const LogFile file(path);
+    CountingSource source(file, progress != nullptr ? *progress : unwatched);
+    outcome.report = LoadLog(source, hooks);
   } catch (const QeltaError& e) {
     outcome.message = QString::fromStdString(e.what());
     outcome.records.Clear();

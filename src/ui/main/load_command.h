@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,12 @@ struct LoadOutcome {
 // ends the load, leaves any earlier CSV as it was and passes through. A log
 // that cannot be read gives loaded false; a CSV that cannot be written still
 // gives the records, with the reason in message.
-LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::function<void()>& afterFrame);
+// progress, when given, follows the bytes read.
+struct LoadProgress {
+  std::uint64_t bytesRead = 0;
+  std::uint64_t logSize = 0;
+};
+LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::function<void()>& afterFrame,
+                    LoadProgress* progress = nullptr);
 
 }  // namespace qelta::ui

@@ -1,15 +1,22 @@
 #include "ui/main/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QInputDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <cmath>
 
 #include "format/value_forms.h"
 #include "ui/panels/channel_board.h"
@@ -21,12 +28,20 @@
 #include "ui/panels/sat_time_box.h"
 #include "ui/panels/satellite_picture.h"
 #include "ui/main/tlm_command.h"
+#include "ui/main/window_keys.h"
 
 namespace qelta::ui {
 namespace {
 
 // Thrown from the load's frame hook when Exit was chosen during the load.
 struct LoadAborted {};
+// Thrown from the load's frame hook when Escape cancelled the load.
+struct LoadCancelled {};
+
+constexpr double SecondsPerDay = 86400;
+constexpr double MsPerHour = 3600000;
+// The progress text is written at most this often.
+constexpr qint64 ProgressEveryMs = 100;
 
 QString DroppedLogPath(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
@@ -35,6 +50,14 @@ QString DroppedLogPath(const QMimeData* mime) {
 }
 
 }  // namespace
+
+std::optional<int> AskForFrameNumber(QWidget* parent, int current, int count) {
+  bool ok = false;
+  const int number = QInputDialog::getInt(parent, QStringLiteral("Go to Frame"),
+                                          QStringLiteral("Frame (1 to %1):").arg(count), current, 1, count, 1, &ok);
+  if (!ok) return std::nullopt;
+  return number;
+}
 
 // Open, Write TLM File and the selector rest while a load runs: a second
 // load inside the first would mix both.
@@ -53,13 +76,16 @@ MainWindow::MainWindow(WindowSeams seams)
     : m_seams(std::move(seams)),
       m_scale(TwipScale::ForScreen()),
       m_area(BuildClientArea(m_scale)),
-      m_findings(new LoadFindings(m_seams.decimalSeparator, this)) {
+      m_findings(new LoadFindings(m_seams.decimalSeparator, this)),
+      m_recent(m_seams.settingsFile) {
   if (!m_seams.quit) m_seams.quit = [] { QCoreApplication::exit(0); };
   setWindowTitle(ToQString(ProgramTitle));
   setWindowIcon(SatelliteIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setCentralWidget(m_area.widget);
   m_actions = BuildMenus(menuBar());
+  BuildViewMenu(menuBar(), m_actions);
+  BuildFrameKeys(this, m_actions);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   setAcceptDrops(true);
 
@@ -72,14 +98,73 @@ MainWindow::MainWindow(WindowSeams seams)
   connect(m_actions.frames, &QAction::triggered, m_findings, &LoadFindings::ShowFrames);
   connect(m_actions.statistics, &QAction::triggered, m_findings, &LoadFindings::ShowStatistics);
   connect(m_findings, &LoadFindings::recordRequested, m_area.selector, &FrameSelector::MoveTo);
+  ConnectKeys();
+  FillRecentMenu();
   InitChannelTable();
+}
+
+void MainWindow::ConnectKeys() {
+  connect(m_actions.reload, &QAction::triggered, this, &MainWindow::OnReload);
+  connect(m_actions.goToFrame, &QAction::triggered, this, &MainWindow::OnGoToFrame);
+  connect(m_actions.copyFrame, &QAction::triggered, this, &MainWindow::OnCopyFrame);
+  connect(m_actions.nextFrame, &QAction::triggered, this, [this] { StepFrame(1); });
+  connect(m_actions.previousFrame, &QAction::triggered, this, [this] { StepFrame(-1); });
+  connect(m_actions.firstFrame, &QAction::triggered, this, [this] { m_area.selector->MoveTo(1); });
+  connect(m_actions.lastFrame, &QAction::triggered, this,
+          [this] { m_area.selector->MoveTo(m_area.selector->Count()); });
+  connect(m_actions.cancelLoad, &QAction::triggered, this, [this] { m_cancelRequested = m_loading; });
+  for (QAction* choice : {m_actions.xAxisRecord, m_actions.xAxisSatTime, m_actions.xAxisReception}) {
+    connect(choice, &QAction::triggered, this, &MainWindow::OnXAxisChosen);
+  }
+  connect(m_area.chart, &ChannelChart::recordClicked, this,
+          [this](std::size_t record) { m_area.selector->MoveTo(static_cast<int>(record)); });
+  connect(m_area.chart, &ChannelChart::saved, this, &MainWindow::SetStatus);
+  if (m_seams.savePngDialog) m_area.chart->SetSavePngDialog(m_seams.savePngDialog);
+  // The boxes would keep these keys to themselves.
+  auto* filter = new WindowKeyFilter({m_actions.nextFrame->shortcut(), m_actions.previousFrame->shortcut(),
+                                      m_actions.firstFrame->shortcut(), m_actions.lastFrame->shortcut(),
+                                      m_actions.goToFrame->shortcut(), m_actions.reload->shortcut()},
+                                     this);
+  for (QLineEdit* box : m_area.widget->findChildren<QLineEdit*>()) box->installEventFilter(filter);
+}
+
+void MainWindow::StepFrame(int delta) {
+  if (m_area.selector->Count() > 0) m_area.selector->MoveTo(m_area.selector->Position() + delta);
+}
+
+void MainWindow::OnGoToFrame() {
+  const int count = m_area.selector->Count();
+  if (m_loading || count == 0) return;
+  const std::optional<int> number = m_seams.frameDialog(this, m_area.selector->Position(), count);
+  if (number.has_value()) m_area.selector->MoveTo(*number);
+}
+
+void MainWindow::OnCopyFrame() {
+  if (m_loading || m_area.selector->Count() == 0) return;
+  // The snapshot's bytes are Latin-1; the clipboard takes the same characters.
+  QApplication::clipboard()->setText(QString::fromLatin1(BuildTlmText(TakeSnapshot())));
+}
+
+void MainWindow::OnReload() {
+  if (m_loading || m_logPath.isEmpty()) return;
+  OpenPath(m_logPath);
+}
+
+void MainWindow::FillRecentMenu() {
+  m_actions.recent->clear();
+  const QStringList logs = m_recent.List();
+  for (const QString& path : logs) {
+    QAction* item = m_actions.recent->addAction(path);
+    connect(item, &QAction::triggered, this, [this, path] { OpenPath(path); });
+  }
+  m_actions.recent->setEnabled(!logs.isEmpty() && !m_loading);
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::OnOpen() {
   if (m_loading) return;
-  OpenPath(m_seams.openDialog(this));
+  OpenPath(m_seams.openDialog(this, m_recent.LastFolder()));
 }
 
 void MainWindow::OpenPath(const QString& path) {
@@ -98,25 +183,41 @@ void MainWindow::InitChannelTable() {
 
 void MainWindow::LoadFile(const QString& path, const QString& previousPath) {
   LoadOutcome outcome;
+  bool cancelled = false;
   {
     const BusyScope busy(*this);
     EventYield yield(m_seams.yieldInterval);
+    LoadProgress progress;
+    QElapsedTimer sinceStart, sinceShown;
+    sinceStart.start();
     try {
       yield.ProcessNow();  // the path and the wait cursor on view before reading
-      outcome = RunLoad(path, m_seams.decimalSeparator, [this, &yield] {
-        yield.AfterFrame();
-        if (m_exitRequested) throw LoadAborted{};
-      });
+      outcome = RunLoad(
+          path, m_seams.decimalSeparator,
+          [&] {
+            yield.AfterFrame();
+            if (m_exitRequested) throw LoadAborted{};
+            if (m_cancelRequested) throw LoadCancelled{};
+            if (sinceStart.elapsed() >= m_seams.progressDelay.count() &&
+                (!sinceShown.isValid() || sinceShown.elapsed() >= ProgressEveryMs)) {
+              ShowProgress(progress);
+              sinceShown.start();
+            }
+          },
+          &progress);
     } catch (const LoadAborted&) {
       return;
+    } catch (const LoadCancelled&) {
+      cancelled = true;
+      outcome.loaded = false;
+      outcome.message = QStringLiteral("loading '%1' cancelled").arg(path);
     } catch (const std::exception& e) {
       outcome.loaded = false;
       outcome.message = QStringLiteral("cannot load '%1': %2").arg(path, QString::fromStdString(e.what()));
     }
     if (m_exitRequested) return;
     if (outcome.loaded) {
-      m_store.Swap(outcome.records);
-      ShowLoadedRecord();
+      ShowRecords(std::move(outcome.records));
       m_findings->Update(outcome, path);
       // Charting a long log takes a while of its own: let the window answer
       // in between, while commands still wait.
@@ -129,16 +230,73 @@ void MainWindow::LoadFile(const QString& path, const QString& previousPath) {
     m_logPath = previousPath;
     SetStatus(outcome.message);
     if (m_store.TlmCount() > 0) ShowRecordAt(m_area.selector->Position());
+    if (cancelled) m_area.board->Highlight(m_chartChannel);
     return;
   }
+  m_recent.Add(path);
+  FillRecentMenu();
   m_area.board->Select(ChannelAfterLoad);
-  if (!outcome.message.isEmpty()) SetStatus(outcome.message);
+  // The progress gives way to the path again.
+  SetStatus(outcome.message.isEmpty() ? path : outcome.message);
+}
+
+void MainWindow::ShowRecords(RecordStore records) {
+  m_store.Swap(records);
+  const bool times = m_store.HasReceptionTimes();
+  m_actions.xAxisReception->setEnabled(times);
+  if (!times && m_actions.xAxisReception->isChecked()) m_actions.xAxisRecord->setChecked(true);
+  m_area.chart->SetPlacement(Placement());
+  ShowLoadedRecord();
+}
+
+void MainWindow::ShowProgress(const LoadProgress& progress) {
+  const std::uint64_t percent = progress.logSize > 0 ? progress.bytesRead * 100 / progress.logSize : 0;
+  // Short enough for the status line; the path was on view before.
+  SetStatus(QStringLiteral("reading: %1 of %2 bytes (%3 %), Esc cancels")
+                .arg(progress.bytesRead)
+                .arg(progress.logSize)
+                .arg(percent));
+}
+
+XPlacement MainWindow::Placement() const {
+  XPlacement placement;
+  const std::size_t count = m_store.TlmCount();
+  if (m_actions.xAxisSatTime->isChecked()) {
+    placement.title = QStringLiteral("Satellite time [days]");
+    placement.xs.reserve(count);
+    for (const TelemetryRecord& record : m_store.Records()) placement.xs.push_back(record.Value[3] / SecondsPerDay);
+  } else if (m_actions.xAxisReception->isChecked() && m_store.HasReceptionTimes()) {
+    std::optional<std::int64_t> first;
+    for (std::size_t n = 1; n <= count && !first; ++n) first = m_store.ReceivedMs(n);
+    const QDate day = QDateTime::fromMSecsSinceEpoch(*first, Qt::UTC).date();
+    const double dayStartMs = static_cast<double>(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    placement.title = QStringLiteral("Reception time [hours UTC from %1]").arg(day.toString(Qt::ISODate));
+    placement.xs.reserve(count);
+    for (std::size_t n = 1; n <= count; ++n) {
+      const std::optional<std::int64_t> ms = m_store.ReceivedMs(n);
+      placement.xs.push_back(ms ? (static_cast<double>(*ms) - dayStartMs) / MsPerHour : NAN);
+    }
+  }
+  return placement;
+}
+
+void MainWindow::OnXAxisChosen() {
+  m_area.chart->SetPlacement(Placement());
+  if (m_store.TlmCount() > 0) ShowChannelChart(m_chartChannel);
 }
 
 void MainWindow::SetBusy(bool busy) {
   m_loading = busy;
+  m_cancelRequested = false;
   m_actions.open->setEnabled(!busy);
   m_actions.writeTlm->setEnabled(!busy);
+  m_actions.reload->setEnabled(!busy);
+  m_actions.recent->setEnabled(!busy && !m_actions.recent->isEmpty());
+  m_actions.goToFrame->setEnabled(!busy);
+  // Escape belongs to the load only while one runs (the Info window closes
+  // with it too).
+  m_actions.cancelLoad->setEnabled(busy);
+  m_actions.cancelLoad->setShortcut(busy ? QKeySequence(Qt::Key_Escape) : QKeySequence());
   m_area.selector->SetBusy(busy);
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -164,7 +322,9 @@ void MainWindow::ShowRecordAt(int position) {
 }
 
 void MainWindow::OnPositionChanged(int position) {
-  if (position > 0) ShowRecordAt(position);
+  if (position <= 0) return;
+  ShowRecordAt(position);
+  m_area.chart->SetCursor(static_cast<std::size_t>(position));
 }
 
 void MainWindow::OnChannelClicked(int channel) {
@@ -182,6 +342,8 @@ void MainWindow::ShowChannelChart(int channel) {
   for (const TelemetryRecord& record : m_store.Records()) values.push_back(record.Value[static_cast<std::size_t>(channel)]);
   const ChannelInfo& info = Channel(channel);
   m_area.chart->ShowSeries(std::move(values), ToQString(info.label.Unit), info.display, m_seams.decimalSeparator);
+  m_area.chart->SetCursor(static_cast<std::size_t>(std::max(0, m_area.selector->Position())));
+  m_chartChannel = channel;
 }
 
 void MainWindow::OnWriteTlm() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "export/tlm_writer.h"
 #include "model/record_store.h"
@@ -11,16 +12,30 @@
 #include "ui/main/event_yield.h"
 #include "ui/main/menus.h"
 #include "ui/main/open_dialog.h"
+#include "ui/main/recent_logs.h"
+#include "ui/chart/channel_chart.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 
 class InfoWindow;
 class LoadFindings;
+struct LoadProgress;
+
+// Asks for a frame number from 1 to count; nothing when cancelled.
+using FrameNumberDialog = std::function<std::optional<int>(QWidget* parent, int current, int count)>;
+std::optional<int> AskForFrameNumber(QWidget* parent, int current, int count);
 
 // What the window asks of its surroundings, so tests can stand in.
 struct WindowSeams {
   OpenLogDialog openDialog = AskForLogPath;
+  FrameNumberDialog frameDialog = AskForFrameNumber;
+  // Empty: the chart's own file dialog.
+  SavePngDialog savePngDialog;
+  // Where the recent logs are kept; empty: the user's settings.
+  QString settingsFile;
+  // A load running longer than this shows its progress.
+  std::chrono::milliseconds progressDelay{500};
   // Ends the event loop once Exit has closed the windows.
   std::function<void()> quit;
   std::chrono::milliseconds yieldInterval = EventYield::DefaultInterval;
@@ -41,6 +56,8 @@ class MainWindow : public QMainWindow {
   // As File > Open with path chosen; an empty path is a cancelled dialog.
   void OpenPath(const QString& path);
   bool IsLoading() const { return m_loading; }
+  // The records a load found; reception times where the log has them.
+  void ShowRecords(RecordStore records);
   const RecordStore& Records() const { return m_store; }
   const QString& LogPath() const { return m_logPath; }
 
@@ -58,6 +75,15 @@ class MainWindow : public QMainWindow {
   void Exit();
   void OnPositionChanged(int position);
   void OnChannelClicked(int channel);
+  void OnGoToFrame();
+  void OnCopyFrame();
+  void OnReload();
+  void OnXAxisChosen();
+  void StepFrame(int delta);
+  void FillRecentMenu();
+  void ConnectKeys();
+  void ShowProgress(const LoadProgress& progress);
+  XPlacement Placement() const;
 
   void InitChannelTable();
   void LoadFile(const QString& path, const QString& previousPath);
@@ -77,8 +103,11 @@ class MainWindow : public QMainWindow {
   LoadFindings* m_findings;
   RecordStore m_store;
   QString m_logPath;
+  RecentLogs m_recent;
+  int m_chartChannel = ChannelAfterLoad;
   bool m_loading = false;
   bool m_exitRequested = false;
+  bool m_cancelRequested = false;
 };
 
 }  // namespace qelta::ui

@@ -1,6 +1,7 @@
 #include "ui/main/menus.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -14,11 +15,19 @@ QAction* AddItem(QMenu* menu, const char* objectName, const char* caption, QKeyS
   return action;
 }
 
-void BuildViewMenu(QMenuBar* bar, MenuActions& actions) {
-  QMenu* view = bar->addMenu(QStringLiteral("View"));
-  view->setObjectName(QStringLiteral("MnuView"));
-  actions.frames = AddItem(view, "MenuViewFrames", "Frames...");
-  actions.statistics = AddItem(view, "MenuViewStatistics", "Statistics...");
+QAction* AddKey(QWidget* window, const char* objectName, QKeySequence shortcut) {
+  auto* action = new QAction(window);
+  action->setObjectName(QString::fromLatin1(objectName));
+  action->setShortcut(shortcut);
+  window->addAction(action);
+  return action;
+}
+
+QAction* AddChoice(QMenu* menu, QActionGroup* group, const char* objectName, const char* caption) {
+  QAction* action = AddItem(menu, objectName, caption);
+  action->setCheckable(true);
+  group->addAction(action);
+  return action;
 }
 
 }  // namespace
@@ -28,6 +37,10 @@ MenuActions BuildMenus(QMenuBar* bar) {
   QMenu* file = bar->addMenu(QStringLiteral("File"));
   file->setObjectName(QStringLiteral("MnuFile"));
   actions.open = AddItem(file, "MenuFileOpen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O));
+  actions.reload = AddItem(file, "MenuFileReload", "Reload", QKeySequence(Qt::Key_F5));
+  actions.recent = file->addMenu(QStringLiteral("Recent"));
+  actions.recent->setObjectName(QStringLiteral("MenuFileRecent"));
+  file->addSeparator();
   actions.exit = AddItem(file, "MenuFileExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* settings = bar->addMenu(QStringLiteral("TLM File"));
@@ -36,8 +49,34 @@ MenuActions BuildMenus(QMenuBar* bar) {
 
   actions.info = bar->addAction(QStringLiteral("Info"));
   actions.info->setObjectName(QStringLiteral("MnuInfo"));
-  BuildViewMenu(bar, actions);
   return actions;
+}
+
+void BuildViewMenu(QMenuBar* bar, MenuActions& actions) {
+  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  view->setObjectName(QStringLiteral("MnuView"));
+  actions.frames = AddItem(view, "MenuViewFrames", "Frames...");
+  actions.statistics = AddItem(view, "MenuViewStatistics", "Statistics...");
+  view->addSeparator();
+  actions.goToFrame = AddItem(view, "MenuViewGoTo", "Go to Frame...", QKeySequence(Qt::CTRL | Qt::Key_G));
+  QMenu* xAxis = view->addMenu(QStringLiteral("X axis"));
+  xAxis->setObjectName(QStringLiteral("MenuViewXAxis"));
+  auto* group = new QActionGroup(xAxis);
+  actions.xAxisRecord = AddChoice(xAxis, group, "MenuXAxisRecord", "Record number");
+  actions.xAxisSatTime = AddChoice(xAxis, group, "MenuXAxisSatTime", "Satellite time");
+  actions.xAxisReception = AddChoice(xAxis, group, "MenuXAxisReception", "Reception time (UTC)");
+  actions.xAxisRecord->setChecked(true);
+  actions.xAxisReception->setEnabled(false);
+}
+
+void BuildFrameKeys(QWidget* window, MenuActions& actions) {
+  actions.nextFrame = AddKey(window, "KeyNextFrame", QKeySequence(Qt::Key_PageDown));
+  actions.previousFrame = AddKey(window, "KeyPreviousFrame", QKeySequence(Qt::Key_PageUp));
+  actions.firstFrame = AddKey(window, "KeyFirstFrame", QKeySequence(Qt::CTRL | Qt::Key_Home));
+  actions.lastFrame = AddKey(window, "KeyLastFrame", QKeySequence(Qt::CTRL | Qt::Key_End));
+  actions.copyFrame = AddKey(window, "KeyCopyFrame", QKeySequence(QKeySequence::Copy));
+  actions.cancelLoad = AddKey(window, "KeyCancelLoad", QKeySequence());  // Escape while loading
+  actions.cancelLoad->setEnabled(false);
 }
 
 }  // namespace qelta::ui

@@ -1,15 +1,21 @@
 #pragma once
 
 class QAction;
+class QActionGroup;
+class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace qelta::ui {
 
-// The window's commands: "File" (Open, Exit), "TLM File" (Write TLM File)
-// and "Info", which acts itself without a menu. Ctrl+O and Ctrl+Q reach
-// Open and Exit without touching their captions.
+// The window's commands: "File" (Open, Reload, Recent, Exit), "TLM File"
+// (Write TLM File), "Info", which acts itself without a menu, and "View"
+// after it. Ctrl+O and Ctrl+Q reach Open and Exit without touching their
+// captions. The frame keys act wherever the focus is and stand in no menu.
 struct MenuActions {
   QAction* open = nullptr;
+  QAction* reload = nullptr;
+  QMenu* recent = nullptr;
   QAction* exit = nullptr;
   QAction* writeTlm = nullptr;
   QAction* info = nullptr;
@@ -17,8 +23,24 @@ struct MenuActions {
   // they stand.
   QAction* frames = nullptr;
   QAction* statistics = nullptr;
+
+  QAction* goToFrame = nullptr;
+  QAction* xAxisRecord = nullptr;
+  QAction* xAxisSatTime = nullptr;
+  QAction* xAxisReception = nullptr;
+
+  QAction* nextFrame = nullptr;
+  QAction* previousFrame = nullptr;
+  QAction* firstFrame = nullptr;
+  QAction* lastFrame = nullptr;
+  QAction* copyFrame = nullptr;
+  QAction* cancelLoad = nullptr;
 };
 
 MenuActions BuildMenus(QMenuBar* bar);
+// "View": Go to Frame... and the X axis choice.
+void BuildViewMenu(QMenuBar* bar, MenuActions& actions);
+// The keys without a menu item, on window.
+void BuildFrameKeys(QWidget* window, MenuActions& actions);
 
 }  // namespace qelta::ui

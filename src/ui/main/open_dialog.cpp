@@ -10,19 +10,20 @@ QStringList LogNameFilters() {
           QStringLiteral("All Files (*)")};
 }
 
-void PrepareOpenDialog(QFileDialog& dialog) {
+void PrepareOpenDialog(QFileDialog& dialog, const QString& startFolder) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setWindowTitle(QStringLiteral("Open"));
+  if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
   dialog.setNameFilters(LogNameFilters());
   dialog.selectNameFilter(LogNameFilters().front());
   dialog.selectFile(QString());
 }
 
-QString AskForLogPath(QWidget* parent) {
+QString AskForLogPath(QWidget* parent, const QString& startFolder) {
   QFileDialog dialog(parent);
-  PrepareOpenDialog(dialog);
+  PrepareOpenDialog(dialog, startFolder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front();
 }

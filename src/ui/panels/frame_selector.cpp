@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/common/colours.h"
+#include "ui/common/fit_text.h"
 
 namespace qelta::ui {
 namespace {
@@ -35,6 +36,10 @@ FrameSelector::FrameSelector(const TwipScale& scale, QWidget* parent)
   m_bar->setRange(1, 1);
   m_bar->setValue(1);
   m_bar->setEnabled(false);
+  // Its arrow keys step a frame once a click has given it the focus.
+  // Right and Down step forward (a scroll bar's keys go the other way).
+  m_bar->setFocusPolicy(Qt::StrongFocus);
+  m_bar->setInvertedControls(false);
   Place(m_bar, scale, 10560 - OriginX, 10320 - OriginY, 1335, 375);
   connect(m_bar, &QScrollBar::valueChanged, this, [this](int position) {
     WriteCounter();
@@ -59,8 +64,8 @@ void FrameSelector::SetCount(int count) {
 int FrameSelector::Position() const { return m_bar->value(); }
 
 void FrameSelector::MoveTo(int position) {
-  if (m_busy || position < 1 || position > m_count) return;
-  m_bar->setValue(position);
+  if (m_busy || m_count == 0) return;
+  m_bar->setValue(std::clamp(position, 1, m_count));
 }
 
 void FrameSelector::SetBusy(bool busy) {
@@ -69,7 +74,7 @@ void FrameSelector::SetBusy(bool busy) {
 }
 
 void FrameSelector::WriteCounter() {
-  m_counter->setText(QStringLiteral("#%1 / %2").arg(m_bar->value()).arg(m_count));
+  SetCounterText(m_counter, QStringLiteral("#%1 / %2").arg(m_bar->value()).arg(m_count));
 }
 
 }  // namespace qelta::ui

@@ -23,8 +23,9 @@ class FrameSelector : public QWidget {
   // emits nothing, the caller shows the record.
   void SetCount(int count);
   int Position() const;
-  // Moves to position as the user would (positionChanged follows when it
-  // changes); ignored while busy or outside 1 to the count.
+  // As the user moving the selector to position (clamped to 1..count):
+  // writes the counter and emits positionChanged when it moved. Does nothing
+  // while busy or without records.
   void MoveTo(int position);
   int Count() const { return m_count; }
   // While a load runs the selector cannot be moved.
