@@ -3,15 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "ingest/source_spec.h"
+
 namespace qelta::cli {
 
 // What the user asked qelta-decode to do.
 struct CommandLine {
-  enum class Action { Decode, Help, Version, UsageError };
+  // Decode: logs into CSV files. Listen: a TNC, recorded and decoded as
+  // frames arrive. Follow: a log another program is still writing.
+  enum class Action { Decode, Listen, Follow, Help, Version, UsageError };
   Action action = Action::Decode;
   std::string output;  // -o FILE; "-" is standard output; empty: beside each log
   bool verbose = false;
-  std::vector<std::string> logs;
+  bool utc = false;  // a first column with each beacon's reception time
+  std::vector<std::string> logs;  // Decode: every log; Follow: the one followed
+  SourceSpec source;              // Listen
+  std::string recordDir = ".";    // Listen: where the recorded log goes
   std::string error;  // for UsageError
 };
 

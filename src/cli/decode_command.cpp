@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/report_lines.h"
 #include "cli/segmented_decode.h"
 #include "export/atomic_file.h"
 #include "export/output_path.h"
@@ -16,43 +17,30 @@ namespace {
 
 constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
 
-std::string Count(std::uint64_t n) { return std::to_string(n); }
-
-std::string Summary(const std::string& log, const LoadReport& report, const std::string& csvName) {
-  std::string line = log + ": " + Count(report.framesRead) + " frames read, " + Count(report.beacons) +
-                     " beacons decoded, " + Count(report.Rejected()) + " rejected";
-  std::string reasons;
-  for (int v = 0; v < FrameVerdictCount; ++v) {
-    const auto verdict = static_cast<FrameVerdict>(v);
-    const auto n = report.byVerdict[static_cast<std::size_t>(v)];
-    if (verdict == FrameVerdict::Beacon || n == 0) continue;
-    reasons += (reasons.empty() ? "" : ", ") + Count(n) + " " + std::string(Describe(verdict));
-  }
-  if (!reasons.empty()) line += " (" + reasons + ")";
-  return line + " -> " + csvName + "\n";
-}
-
-std::string RejectionLine(const std::string& log, const RejectedFrame& frame) {
-  std::string line = log + ": frame at byte " + Count(frame.offset) + ": " + std::string(Describe(frame.reason));
-  if (!frame.source.empty()) line += " (" + std::string(frame.source) + ")";
-  return line + "\n";
-}
-
 // Large logs are cut into parts of this size and decoded on every core.
 constexpr std::uint64_t SegmentSize = 512 << 10;
 
 // The CSV of the whole log, header first; rejected frames go to report.
-LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, char separator, const RejectionText& rejectionText,
+LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, const CsvOptions& options,
                          const std::function<void(std::string_view)>& report) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (cores > 1 && log.IsRegular() && log.Size() >= 2 * SegmentSize) {
-    sink.Write(CsvHeaderLine());
-    return DecodeSegments(log, SplitAtFends(log, SegmentSize), cores, sink, separator, rejectionText, report);
+    sink.Write(CsvHeaderLine(options.receptionColumn));
+    return DecodeSegments(log, SplitAtFends(log, SegmentSize), cores, sink, options, report);
   }
-  ParallelCsvWriter writer(sink, separator);
+  ParallelCsvWriter writer(sink, options.decimalSeparator, options.receptionColumn);
   LoadHooks hooks;
-  hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
-  if (rejectionText) hooks.onRejected = [&](const RejectedFrame& frame) { report(rejectionText(frame)); };
+  if (options.receptionColumn) {
+    hooks.onBeaconFrame = [&writer](const BeaconFrame& frame, const TelemetryRecord& record) {
+      writer.WriteRecord(record, frame.receivedMs);
+    };
+  } else {
+    hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
+  }
+  if (options.rejectionText) hooks.onRejected = [&](const RejectedFrame& frame) { report(options.rejectionText(frame)); };
+  if (options.timestampText) {
+    hooks.onTimestamp = [&](std::uint64_t offset, std::optional<std::int64_t> ms) { report(options.timestampText(offset, ms)); };
+  }
   LogFileSource source(log);
   const LoadReport loadReport = LoadLog(source, hooks);
   writer.Finish();
@@ -77,9 +65,16 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
     file = atomic.get();
     sink = std::move(atomic);
   }
-  RejectionText rejectionText;
-  if (command.verbose) rejectionText = [&log](const RejectedFrame& frame) { return RejectionLine(log, frame); };
-  const LoadReport loadReport = WriteCsvOfLog(logFile, *sink, separator, rejectionText, report);
+  CsvOptions options;
+  options.decimalSeparator = separator;
+  options.receptionColumn = command.utc;
+  if (command.verbose) {
+    options.rejectionText = [&log](const RejectedFrame& frame) { return RejectionLine(log, frame); };
+    options.timestampText = [&log](std::uint64_t offset, std::optional<std::int64_t> ms) {
+      return TimestampLine(log, offset, ms);
+    };
+  }
+  const LoadReport loadReport = WriteCsvOfLog(logFile, *sink, options, report);
   if (file) file->Commit();
   report(Summary(log, loadReport, toStdout ? "standard output" : csvPath));
   if (loadReport.beacons == 0) console.err("qelta-decode: " + log + ": no beacon of JQ1YGU found\n");
@@ -98,6 +93,13 @@ int RunCommand(const CommandLine& command, char decimalSeparator, const Console&
     case CommandLine::Action::UsageError:
       console.err("qelta-decode: " + command.error + "\n" + UsageText());
       return ExitUsage;
+    case CommandLine::Action::Listen:
+    case CommandLine::Action::Follow:
+      if (!console.runLive) {
+        console.err("qelta-decode: listening and following are not available here\n");
+        return ExitFailed;
+      }
+      return console.runLive(command);
     case CommandLine::Action::Decode:
       break;
   }

@@ -15,6 +15,10 @@ struct Console {
   std::function<void(std::string_view)> out;
   std::function<void(std::string_view)> err;
   int stdoutFd = 1;
+  // Runs --listen and --follow, which live in a program of their own
+  // (they need Qt's network and serial port modules, which the batch runs
+  // never load); empty where that is not available.
+  std::function<int(const CommandLine&)> runLive;
 };
 
 // Runs a parsed command line; returns the exit status (0 all written, 1 any

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "cli/program_folder.h"
 #include "format/decimal_separator.h"
 
 namespace qelta::cli {
@@ -12,15 +13,11 @@ namespace {
 
 constexpr const char* ModuleName = "libqelta-locale.so";
 
-// The module lies beside the program itself; no search path is consulted,
-// so "" when the program's own path is unknown (a bare name would make
-// dlopen search LD_LIBRARY_PATH).
+// The module lies beside the program itself; "" when the program's own
+// path is unknown (a bare name would make dlopen search LD_LIBRARY_PATH).
 std::string ModulePath() {
-  char exe[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "";
-  const std::string path(exe, static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1) + ModuleName;
+  const std::string folder = ProgramFolder();
+  return folder.empty() ? "" : folder + ModuleName;
 }
 
 }  // namespace

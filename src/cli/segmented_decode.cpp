@@ -21,24 +21,35 @@ struct SegmentResult {
 
 // storage is an earlier segment's, handed round so that its memory is reused
 // rather than asked of the system (and cleared by it) again.
-SegmentResult DecodeSegment(const LogFile& log, const LogSegment& segment, char separator,
-                            const RejectionText& rejectionText, TextStorage storage) {
+SegmentResult DecodeSegment(const LogFile& log, const LogSegment& segment, const CsvOptions& options,
+                            TextStorage storage) {
   SegmentResult result;
   // A CSV line per beacon is about 1.5 times its frame; room for more than
   // that spares growing the text.
   const auto room = static_cast<std::size_t>(segment.end - segment.begin) * 2;
   storage.Grow(room, 0);
-  CsvText csv(std::move(storage), separator);
+  CsvText csv(std::move(storage), options.decimalSeparator);
   LoadHooks hooks;
-  hooks.onBeacon = [&csv](const TelemetryRecord& record) { csv.WriteRecord(record); };
-  if (rejectionText) {
+  if (options.receptionColumn) {
+    hooks.onBeaconFrame = [&csv](const BeaconFrame& frame, const TelemetryRecord& record) {
+      csv.WriteRecord(record, frame.receivedMs);
+    };
+  } else {
+    hooks.onBeacon = [&csv](const TelemetryRecord& record) { csv.WriteRecord(record); };
+  }
+  if (options.rejectionText) {
     hooks.onRejected = [&](RejectedFrame frame) {
       frame.offset += segment.begin;
-      result.rejections += rejectionText(frame);
+      result.rejections += options.rejectionText(frame);
+    };
+  }
+  if (options.timestampText) {
+    hooks.onTimestamp = [&](std::uint64_t offset, std::optional<std::int64_t> ms) {
+      result.rejections += options.timestampText(offset + segment.begin, ms);
     };
   }
   FileRangeSource source(log, segment.begin, segment.end);
-  result.report = LoadLog(source, hooks);
+  result.report = LoadLog(source, hooks, segment.timeBefore);
   result.csvSize = csv.Text().size();
   result.csv = csv.ReleaseStorage();
   return result;
@@ -46,6 +57,7 @@ SegmentResult DecodeSegment(const LogFile& log, const LogSegment& segment, char 
 
 void Add(LoadReport& total, const LoadReport& part) {
   total.framesRead += part.framesRead;
+  total.timestamps += part.timestamps;
   total.beacons += part.beacons;
   for (std::size_t v = 0; v < total.byVerdict.size(); ++v) total.byVerdict[v] += part.byVerdict[v];
 }
@@ -135,7 +147,7 @@ class OrderedWriter {
 }  // namespace
 
 LoadReport DecodeSegments(const LogFile& log, const std::vector<LogSegment>& segments, unsigned workers,
-                          OutputSink& sink, char decimalSeparator, const RejectionText& rejectionText,
+                          OutputSink& sink, const CsvOptions& options,
                           const std::function<void(std::string_view)>& report) {
   workers = std::max(workers, 1u);
   OrderedWriter writer(sink, report, workers + 1);
@@ -144,7 +156,7 @@ LoadReport DecodeSegments(const LogFile& log, const std::vector<LogSegment>& seg
     for (std::size_t i = next++; i < segments.size(); i = next++) {
       if (!writer.WaitForTurn(i)) return;
       try {
-        writer.HandIn(i, DecodeSegment(log, segments[i], decimalSeparator, rejectionText, writer.TakeSpare()));
+        writer.HandIn(i, DecodeSegment(log, segments[i], options, writer.TakeSpare()));
       } catch (...) {
         writer.Fail(std::current_exception());
         return;

@@ -7,6 +7,7 @@
 
 #include "export/background_sink.h"
 #include "format/fixed_form.h"
+#include "format/utc_time.h"
 #include "model/channel_catalogue.h"
 
 namespace qelta {
@@ -25,17 +26,26 @@ char* WriteRecordLine(const TelemetryRecord& record, char decimalSeparator, char
   return out;
 }
 
+constexpr std::string_view ReceptionCaption = "Received (UTC);";
+constexpr std::size_t MaxDatedLength = MaxRecordLength + MaxUtcTimeLength + 1;
+
+char* WriteDatedLine(const TelemetryRecord& record, ReceivedMs received, char decimalSeparator, char* out) {
+  if (received) out = WriteUtcTime(*received, out);
+  *out++ = ';';
+  return WriteRecordLine(record, decimalSeparator, out);
+}
+
 }  // namespace
 
 CsvWriter::CsvWriter(OutputSink& sink, char decimalSeparator)
-    : m_sink(sink), m_separator(decimalSeparator), m_buffer(BufferSize + MaxRecordLength) {}
+    : m_sink(sink), m_separator(decimalSeparator), m_buffer(BufferSize + MaxDatedLength) {}
 
 void CsvWriter::Reserve(std::size_t bytes) {
   if (m_used + bytes > m_buffer.size()) Flush();
 }
 
-std::string CsvHeaderLine() {
-  std::string line;
+std::string CsvHeaderLine(bool receptionColumn) {
+  std::string line(receptionColumn ? ReceptionCaption : "");
   for (const auto& channel : Channels()) {
     line += channel.label.Name;
     line += ';';
@@ -44,8 +54,8 @@ std::string CsvHeaderLine() {
   return line;
 }
 
-void CsvWriter::WriteHeader() {
-  const std::string line = CsvHeaderLine();
+void CsvWriter::WriteHeader(bool receptionColumn) {
+  const std::string line = CsvHeaderLine(receptionColumn);
   Reserve(line.size());
   std::memcpy(m_buffer.data() + m_used, line.data(), line.size());
   m_used += line.size();
@@ -54,6 +64,13 @@ void CsvWriter::WriteHeader() {
 void CsvWriter::WriteRecord(const TelemetryRecord& record) {
   Reserve(MaxRecordLength);
   const char* out = WriteRecordLine(record, m_separator, m_buffer.data() + m_used);
+  m_used = static_cast<std::size_t>(out - m_buffer.data());
+  if (m_used >= BufferSize) Flush();
+}
+
+void CsvWriter::WriteRecord(const TelemetryRecord& record, ReceivedMs received) {
+  Reserve(MaxDatedLength);
+  const char* out = WriteDatedLine(record, received, m_separator, m_buffer.data() + m_used);
   m_used = static_cast<std::size_t>(out - m_buffer.data());
   if (m_used >= BufferSize) Flush();
 }
@@ -84,6 +101,14 @@ void CsvText::WriteRecord(const TelemetryRecord& record) {
     m_storage.Grow(std::max(2 * m_storage.size, m_used + MaxRecordLength), m_used);
   }
   const char* out = WriteRecordLine(record, m_separator, m_storage.bytes.get() + m_used);
+  m_used = static_cast<std::size_t>(out - m_storage.bytes.get());
+}
+
+void CsvText::WriteRecord(const TelemetryRecord& record, ReceivedMs received) {
+  if (m_storage.size - m_used < MaxDatedLength) {
+    m_storage.Grow(std::max(2 * m_storage.size, m_used + MaxDatedLength), m_used);
+  }
+  const char* out = WriteDatedLine(record, received, m_separator, m_storage.bytes.get() + m_used);
   m_used = static_cast<std::size_t>(out - m_storage.bytes.get());
 }
 

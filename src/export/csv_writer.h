@@ -6,7 +6,9 @@
 // the last one included; nothing is quoted.
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,16 +18,27 @@
 
 namespace qelta {
 
-// Line 1 of the CSV: the captions, CR LF ended.
-std::string CsvHeaderLine();
+// Line 1 of the CSV: the captions, CR LF ended. With the reception column,
+// "Received (UTC);" comes first.
+std::string CsvHeaderLine(bool receptionColumn = false);
+
+// Record lines may begin with the reception column: the time a beacon was
+// received as YYYY-MM-DDTHH:MM:SS.mmmZ, or nothing when the log does not say.
+using ReceivedMs = std::optional<std::int64_t>;
 
 // Streams CSV lines into a sink through a buffer of its own.
 class CsvWriter {
  public:
   CsvWriter(OutputSink& sink, char decimalSeparator);
 
-  void WriteHeader();
+  void WriteHeader(bool receptionColumn = false);
   void WriteRecord(const TelemetryRecord& record);
+  // A line with the reception column.
+  void WriteRecord(const TelemetryRecord& record, ReceivedMs received);
+  // The bytes written so far and not yet handed to the sink.
+  std::size_t Buffered() const { return m_used; }
+  // Forgets them.
+  void Discard() { m_used = 0; }
   // Hands the buffered bytes to the sink. Call before committing the file.
   void Flush();
 
@@ -57,6 +70,7 @@ class CsvText {
   CsvText(TextStorage storage, char decimalSeparator);
 
   void WriteRecord(const TelemetryRecord& record);
+  void WriteRecord(const TelemetryRecord& record, ReceivedMs received);
   std::span<const char> Text() const { return {m_storage.bytes.get(), m_used}; }
   // The storage, for the next CsvText, once Text() has been used.
   TextStorage ReleaseStorage() {

@@ -13,19 +13,25 @@ namespace qelta {
 // size. Errors of the sink come back from WriteRecord or Finish.
 class ParallelCsvWriter {
  public:
-  ParallelCsvWriter(OutputSink& sink, char decimalSeparator);
+  // receptionColumn: lines begin with each record's reception time.
+  ParallelCsvWriter(OutputSink& sink, char decimalSeparator, bool receptionColumn = false);
 
-  void WriteRecord(const TelemetryRecord& record);
+  void WriteRecord(const TelemetryRecord& record, ReceivedMs received = std::nullopt);
   // Writes what is left and waits until the sink has every byte.
   void Finish();
 
  private:
   static constexpr std::size_t BatchSize = 256;
+  struct Batch {
+    std::vector<TelemetryRecord> records;
+    std::vector<ReceivedMs> received;  // empty without the reception column
+  };
 
+  bool m_receptionColumn;
   BackgroundSink m_file;
   CsvWriter m_writer;  // used by the formatting thread once it runs
-  std::vector<TelemetryRecord> m_batch;
-  BackgroundWorker<std::vector<TelemetryRecord>> m_formatter;
+  Batch m_batch;
+  BackgroundWorker<Batch> m_formatter;
 };
 
 }  // namespace qelta

@@ -1,55 +1,22 @@
 #include "ingest/log_loader.h"
 
+#include "ingest/frame_intake.h"
 #include "ingest/kiss_reader.h"
-#include "ingest/telemetry_decoder.h"
 
 namespace qelta {
-namespace {
 
-void Reject(const LoadHooks& hooks, LoadReport& report, const KissReader& reader, FrameVerdict verdict) {
-  ++report.byVerdict[static_cast<std::size_t>(verdict)];
-  if (!hooks.onRejected) return;
-  RejectedFrame rejected{reader.FrameOffset(), verdict, {}};
-  std::string source;
-  if (verdict == FrameVerdict::AnotherStation || verdict == FrameVerdict::SsidNotZero) {
-    source = SourceCall(reader.Data());
-    rejected.source = source;
-  }
-  hooks.onRejected(rejected);
-}
-
-void TakeFrame(const LoadHooks& hooks, LoadReport& report, const KissReader& reader, TelemetryRecord& record) {
-  const auto frame = reader.Data();
-  // Two FENDs in a row are padding, not a frame; a lone FESC between them
-  // leaves no byte but is a damaged frame all the same.
-  if (frame.empty() && reader.Fault() == FrameFault::None) return;
-  ++report.framesRead;
-  const FrameVerdict verdict = ClassifyFrame(frame, reader.Fault());
-  if (verdict != FrameVerdict::Beacon) {
-    Reject(hooks, report, reader, verdict);
-    return;
-  }
-  ++report.beacons;
-  ++report.byVerdict[static_cast<std::size_t>(FrameVerdict::Beacon)];
-  DecodeTelemetry(frame, record);
-  if (hooks.onBeacon) hooks.onBeacon(record);
-  if (hooks.onBeaconFrame) hooks.onBeaconFrame(BeaconFrame{frame, reader.FrameOffset(), std::nullopt}, record);
-}
-
-}  // namespace
-
-LoadReport LoadLog(ByteSource& source, const LoadHooks& hooks) {
+LoadReport LoadLog(ByteSource& source, const LoadHooks& hooks, std::optional<std::int64_t> timeBefore) {
   LoadReport report;
   KissReader reader(source, hooks.afterChunk);
-  TelemetryRecord record;
+  FrameIntake intake(hooks, report);
+  intake.SetPendingTime(timeBefore);
   for (;;) {
     const FrameOutcome outcome = reader.ReadKissFrame();
     if (outcome == FrameOutcome::EndOfInput) break;
     if (outcome == FrameOutcome::Complete) {
-      TakeFrame(hooks, report, reader, record);
+      intake.Take(reader.Data(), reader.Fault(), reader.FrameOffset());
     } else {
-      ++report.framesRead;
-      Reject(hooks, report, reader, FrameVerdict::CutShort);
+      intake.TakeCutShort(reader.FrameOffset());
     }
     if (hooks.afterFrame) hooks.afterFrame();
   }

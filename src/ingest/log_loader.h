@@ -30,10 +30,11 @@ struct BeaconFrame {
 };
 
 // What a load did. Empty frames (two FENDs in a row) are KISS padding and
-// are not counted as frames.
+// are not counted as frames; timestamp frames are counted apart.
 struct LoadReport {
   std::uint64_t bytesRead = 0;
   std::uint64_t framesRead = 0;  // frames with at least one byte, cut short included
+  std::uint64_t timestamps = 0;  // timestamp frames, not among framesRead
   std::uint64_t beacons = 0;
   std::array<std::uint64_t, FrameVerdictCount> byVerdict{};
 
@@ -46,8 +47,10 @@ struct LoadHooks {
   std::function<void(const TelemetryRecord&)> onBeacon;
   // Each beacon's frame with its record, in log order (after onBeacon).
   std::function<void(const BeaconFrame&, const TelemetryRecord&)> onBeaconFrame;
-  // Each frame that is not a beacon.
+  // Each frame that is not a beacon (timestamp frames excepted).
   std::function<void(const RejectedFrame&)> onRejected;
+  // Each timestamp frame: its offset and the time it carries, if it can.
+  std::function<void(std::uint64_t offset, std::optional<std::int64_t> ms)> onTimestamp;
   // After every frame that began with a FEND (the window processes its
   // events here).
   std::function<void()> afterFrame;
@@ -57,7 +60,10 @@ struct LoadHooks {
 };
 
 // Reads the whole log once, classifies every frame and decodes every beacon.
-LoadReport LoadLog(ByteSource& source, const LoadHooks& hooks);
+// Each beacon gets the time of the timestamp frame directly before it
+// (padding between the two does not count); timeBefore is the time of one
+// just before the source's first byte (a log decoded in parts).
+LoadReport LoadLog(ByteSource& source, const LoadHooks& hooks, std::optional<std::int64_t> timeBefore = std::nullopt);
 
 // Opens the log at path; throws QeltaError naming the file when it cannot be
 // opened or read.

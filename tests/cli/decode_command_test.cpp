@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "file_size_limit.h"
+#include "frame_builder.h"
+#include "ingest/timestamp_frame.h"
 #include "temp_dir.h"
 
 namespace qelta::cli {
@@ -28,7 +30,7 @@ struct Outcome {
 Outcome Decode(const std::vector<std::string>& args, char separator = '.', int stdoutFd = -1) {
   Outcome run;
   const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; },
-                        stdoutFd};
+                        stdoutFd, {}};
   run.status = RunCommand(ParseCommandLine(args), separator, console);
   return run;
 }
@@ -55,6 +57,48 @@ TEST(DecodeCommand, CommaSeparatorOnlyChangesTheDecimalPoint) {
   const auto body = expected.find("\r\n");
   std::replace(expected.begin() + static_cast<std::ptrdiff_t>(body), expected.end(), '.', ',');
   EXPECT_EQ(ReadFile(csv), expected);
+}
+
+// The same beacons with and without timestamp frames before them: the CSV
+// stays byte for byte the same unless --utc asks for the reception column.
+TEST(DecodeCommand, TimestampFramesDateTheBeaconsUnderUtcOnly) {
+  using framegen::Bytes;
+  TempDir dir;
+  Bytes plain, dated;
+  const Bytes other = framegen::KissWrap(framegen::UiFrame({"APRS", 0}, {"N0CALL", 0}, Bytes(30, 0x41)));
+  for (int i = 0; i < 3; ++i) {
+    framegen::InfoField info{};
+    info[7] = static_cast<std::uint8_t>(i);
+    const Bytes beacon = framegen::KissWrap(framegen::BeaconFrame(info));
+    if (i != 1) AppendTimestampFrame(dated, 1'797'208'496'789 + i * 10'000);
+    framegen::Append(dated, beacon);
+    framegen::Append(plain, beacon);
+  }
+  framegen::Append(dated, other);
+  framegen::Append(plain, other);
+  WriteFile(dir.File("plain.kss"), std::string(plain.begin(), plain.end()));
+  WriteFile(dir.File("dated.kss"), std::string(dated.begin(), dated.end()));
+  ASSERT_EQ(Decode({dir.File("plain.kss")}).status, 0);
+  const Outcome run = Decode({"--verbose", dir.File("dated.kss")});
+  ASSERT_EQ(run.status, 0);
+  const std::string plainCsv = ReadFile(dir.File("plain.csv"));
+  EXPECT_EQ(ReadFile(dir.File("dated.csv")), plainCsv);
+  const std::string log = dir.File("dated.kss");
+  EXPECT_EQ(run.out, log + ": frame at byte 0: timestamp 2026-12-14T00:34:56.789Z\n" +
+                         log + ": frame at byte 201: timestamp 2026-12-14T00:35:16.789Z\n" +
+                         log + ": frame at byte 307: another station (N0CALL)\n" +
+                         log + ": 4 frames read, 3 beacons decoded, 1 rejected (1 another station), 2 timestamps -> " +
+                         dir.File("dated.csv") + "\n");
+
+  ASSERT_EQ(Decode({"--utc", dir.File("dated.kss")}).status, 0);
+  std::string expected = "Received (UTC);" + plainCsv;
+  const char* times[] = {"2026-12-14T00:34:56.789Z;", ";", "2026-12-14T00:35:16.789Z;"};
+  std::size_t line = expected.find('\n') + 1;
+  for (const char* time : times) {
+    expected.insert(line, time);
+    line = expected.find('\n', line) + 1;
+  }
+  EXPECT_EQ(ReadFile(dir.File("dated.csv")), expected);
 }
 
 TEST(DecodeCommand, VerboseNamesEveryRejectedFrameAndItsOffset) {
@@ -152,7 +196,7 @@ TEST(DecodeCommand, HelpVersionAndUsageErrors) {
   EXPECT_EQ(Decode({"--version"}).out, "qelta-decode 1.1\n");
   const Outcome help = Decode({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: qelta-decode [-o FILE] [--verbose] LOG...\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: qelta-decode [-o FILE] [--utc] [--verbose] LOG...\n", 0), 0u);
   const Outcome usage = Decode({"-q"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.err.rfind("qelta-decode: unknown option '-q'\nusage:", 0), 0u);

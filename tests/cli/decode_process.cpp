@@ -1,10 +1,13 @@
 #include "decode_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "temp_dir.h"
 
@@ -45,6 +48,57 @@ Process RunDecode(const std::vector<std::string>& args, const ProcessOptions& op
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(outPath), ReadFile(errPath)};
+}
+
+RunningDecode::RunningDecode(const std::vector<std::string>& args, const ProcessOptions& options)
+    : m_streams(std::make_unique<TempDir>()) {
+  m_pid = ::fork();
+  if (m_pid == 0) ExecDecode(QELTA_DECODE_BINARY, args, options, m_streams->File("out"), m_streams->File("err"));
+}
+
+RunningDecode::~RunningDecode() {
+  if (m_pid > 0) Stop(SIGKILL);
+}
+
+std::string RunningDecode::Out() const { return ReadFile(m_streams->File("out")); }
+std::string RunningDecode::Err() const { return ReadFile(m_streams->File("err")); }
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {  // 20 s
+    if (done()) return true;
+    ::usleep(10'000);
+  }
+  return false;
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int found = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
+  return found;
+}
+
+}  // namespace
+
+bool RunningDecode::WaitForOut(const std::string& text, int times) const {
+  return WaitUntil([&] { return Occurrences(Out(), text) >= times; });
+}
+
+bool RunningDecode::WaitForErr(const std::string& text, int times) const {
+  return WaitUntil([&] { return Occurrences(Err(), text) >= times; });
+}
+
+Process RunningDecode::Stop(int signal) {
+  ::kill(m_pid, signal);
+  return Wait();
+}
+
+Process RunningDecode::Wait() {
+  int status = 0;
+  ::waitpid(m_pid, &status, 0);
+  m_pid = -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Out(), Err()};
 }
 
 }  // namespace qelta::testing

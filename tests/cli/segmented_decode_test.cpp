@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "export/csv_writer.h"
+#include "format/utc_time.h"
+#include "frame_builder.h"
+#include "ingest/kiss_framer.h"
+#include "ingest/timestamp_frame.h"
 #include "log_generator.h"
 #include "model/error.h"
 #include "temp_dir.h"
@@ -43,7 +47,8 @@ Decoded InOnePass(const LogFile& log) {
 Decoded InSegments(const LogFile& log, std::uint64_t segmentSize, unsigned workers) {
   Decoded out;
   StringSink sink;
-  out.report = DecodeSegments(log, SplitAtFends(log, segmentSize), workers, sink, ',', Line,
+  CsvOptions options{',', false, Line, {}};
+  out.report = DecodeSegments(log, SplitAtFends(log, segmentSize), workers, sink, options,
                               [&](std::string_view text) { out.rejections += text; });
   out.csv = sink.text;
   return out;
@@ -86,6 +91,43 @@ TEST(SegmentedDecode, SegmentsCoverTheLogAndMeetAtAFend) {
   EXPECT_EQ(segments[2].end, 110u);
 }
 
+// Timestamp frames (with escapes in their time), padding between them and
+// the frame they date, frames that use a time up without being beacons,
+// beacons without a time: a cut between a timestamp and its beacon must not
+// lose the date.
+TEST(SegmentedDecode, ATimestampDatesTheBeaconAfterACut) {
+  using framegen::Bytes;
+  Bytes bytes;
+  std::string expectedTimes;
+  for (int i = 0; i < 120; ++i) {
+    const std::int64_t ms = 0xC0DBC0 + i * 977;
+    if (i % 5 != 4) AppendTimestampFrame(bytes, ms);
+    for (int pad = 0; pad < i % 3; ++pad) bytes.push_back(Fend);
+    if (i % 7 == 6) framegen::Append(bytes, framegen::KissWrap({0x00, 0x01}));  // uses the time up
+    framegen::InfoField info{};
+    info[7] = static_cast<std::uint8_t>(i);
+    framegen::Append(bytes, framegen::KissWrap(framegen::BeaconFrame(info)));
+    expectedTimes += (i % 5 != 4 && i % 7 != 6 ? UtcTime(ms) : "") + ";";
+  }
+  testing::TempDir dir;
+  const std::string path = dir.File("dated.kss");
+  testing::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+  const LogFile log(path);
+  for (const std::uint64_t size : {1u, 19u, 50u, 97u, 1u << 20}) {
+    StringSink sink;
+    const CsvOptions options{'.', true, {}, {}};
+    const LoadReport report = DecodeSegments(log, SplitAtFends(log, size), 2, sink, options, [](std::string_view) {});
+    std::string times;
+    for (std::size_t line = 0; line < sink.text.size(); line = sink.text.find('\n', line) + 1) {
+      times += sink.text.substr(line, sink.text.find(';', line) + 1 - line);
+    }
+    EXPECT_EQ(times, expectedTimes) << size;
+    EXPECT_EQ(report.timestamps, 96u) << size;
+    EXPECT_EQ(report.beacons, 120u) << size;
+    EXPECT_EQ(report.Rejected(), 17u) << size;
+  }
+}
+
 // A sink that fails at once, like a full disk.
 class FullSink final : public OutputSink {
  public:
@@ -98,7 +140,7 @@ TEST(SegmentedDecode, AnErrorStopsEveryWorker) {
   WriteGeneratedLog(path, {2000, 1.0, 3, false});
   const LogFile log(path);
   FullSink sink;
-  EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), 2, sink, '.', {}, [](std::string_view) {}),
+  EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), 2, sink, CsvOptions{'.', false, {}, {}}, [](std::string_view) {}),
                QeltaError);
 }
 
@@ -125,7 +167,7 @@ TEST(SegmentedDecode, AWriteErrorPartWayLeavesAnOrderedPrefix) {
   const Decoded whole = InSegments(log, 1000, 1);
   for (const unsigned workers : {2u, 3u}) {
     FillingSink sink(5);
-    EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), workers, sink, ',', {}, [](std::string_view) {}),
+    EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), workers, sink, CsvOptions{',', false, {}, {}}, [](std::string_view) {}),
                  QeltaError);
     EXPECT_FALSE(sink.text.empty());
     EXPECT_EQ(whole.csv.compare(0, sink.text.size(), sink.text), 0) << workers;

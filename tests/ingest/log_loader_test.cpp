@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame_builder.h"
+#include "ingest/timestamp_frame.h"
 #include "model/error.h"
 
 namespace qelta {
@@ -150,6 +151,89 @@ TEST(LogLoader, FileErrorsNameTheFile) {
   } catch (const QeltaError& e) {
     EXPECT_EQ(std::string(e.what()), "cannot read log '" + dir.string() + "': it is a directory");
   }
+}
+
+}  // namespace
+}  // namespace qelta
+
+namespace qelta {
+namespace {
+
+// Each beacon's reception time as the loader gives it ("-" for none), the
+// timestamps counted apart from frames.
+struct DatedCase {
+  const char* name;
+  std::vector<Bytes> pieces;
+  std::string times;
+  std::uint64_t timestamps;
+  std::uint64_t framesRead;
+};
+
+TEST(LogLoader, BeaconsTakeTheTimeOfTheTimestampFrameDirectlyBefore) {
+  auto ts = [](std::int64_t ms) {
+    Bytes out;
+    AppendTimestampFrame(out, ms);
+    return out;
+  };
+  const Bytes beacon = framegen::KissWrap(framegen::BeaconFrame(InfoWithCounter(1)));
+  const Bytes other = framegen::KissWrap(framegen::UiFrame({"APRS", 0}, {"N0CALL", 0}, Bytes(30, 0x41)));
+  const Bytes padding = {Fend, Fend, Fend};
+  // 0xC0 and 0xDB among the time's bytes travel escaped.
+  const std::int64_t escaped = 0x00C0DB00C0DB0001;
+  Bytes command9(20, 0x41);
+  command9[0] = KissTimestampCommand;
+  const Bytes longCommand9 = framegen::KissWrap(command9);
+  const Bytes damaged = {Fend, 0x09, 0, 0, 0, 0, Fesc, 0x41, 0, 0, 1, Fend};
+  const DatedCase cases[] = {
+      {"no timestamps", {beacon, beacon}, "- -", 0, 2},
+      {"each beacon dated", {ts(1000), beacon, ts(2000), beacon}, "1000 2000", 2, 2},
+      {"escaped time", {ts(escaped), beacon}, std::to_string(escaped), 1, 1},
+      {"padding between does not count", {ts(1000), padding, beacon}, "1000", 1, 1},
+      {"another frame uses the time up", {ts(1000), other, beacon}, "-", 1, 2},
+      {"a later timestamp replaces an earlier one", {ts(1000), ts(2000), beacon}, "2000", 2, 1},
+      {"a time is used once", {ts(1000), beacon, beacon}, "1000 -", 1, 2},
+      {"command 9 of another length is a frame", {longCommand9, beacon}, "-", 0, 2},
+      {"a damaged timestamp is a frame", {damaged, beacon}, "-", 0, 2},
+      {"a timestamp at the end dates nothing", {beacon, ts(1000)}, "-", 1, 1},
+  };
+  for (const auto& c : cases) {
+    Bytes log;
+    for (const auto& piece : c.pieces) framegen::Append(log, piece);
+    std::string times;
+    LoadHooks hooks;
+    hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) {
+      times += (times.empty() ? "" : " ") + (frame.receivedMs ? std::to_string(*frame.receivedMs) : "-");
+    };
+    std::vector<FrameVerdict> rejected;
+    hooks.onRejected = [&](const RejectedFrame& f) { rejected.push_back(f.reason); };
+    MemoryByteSource source(log);
+    const LoadReport report = LoadLog(source, hooks);
+    EXPECT_EQ(times, c.times) << c.name;
+    EXPECT_EQ(report.timestamps, c.timestamps) << c.name;
+    EXPECT_EQ(report.framesRead, c.framesRead) << c.name;
+    EXPECT_EQ(report.Rejected(), c.framesRead - report.beacons) << c.name;
+    if (std::string(c.name).find("command 9") == 0) {
+      EXPECT_EQ(rejected.at(0), FrameVerdict::NotPort0);
+    }
+  }
+}
+
+TEST(LogLoader, ACutShortFrameUsesTheTimeUp) {
+  Bytes log;
+  AppendTimestampFrame(log, 5000);
+  log.push_back(0x01);  // a frame the end cuts short
+  const Bytes beacon = framegen::KissWrap(framegen::BeaconFrame(InfoWithCounter(1)));
+  MemoryByteSource source(log);
+  LoadReport report = LoadLog(source, {});
+  EXPECT_EQ(report.timestamps, 1u);
+  EXPECT_EQ(report.byVerdict[static_cast<std::size_t>(FrameVerdict::CutShort)], 1u);
+  // And a time handed in from before the input dates its first beacon.
+  std::optional<std::int64_t> seen;
+  LoadHooks hooks;
+  hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { seen = frame.receivedMs; };
+  MemoryByteSource second(beacon);
+  LoadLog(second, hooks, 7000);
+  EXPECT_EQ(seen, 7000);
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#include "cli/live_command.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+
+#include "cli/report_lines.h"
+#include "format/utc_time.h"
+#include "format/value_forms.h"
+#include "live/followed_log.h"
+#include "live/serial_kiss_source.h"
+#include "live/tcp_kiss_source.h"
+#include "model/error.h"
+#include "session/live_session.h"
+
+namespace qelta::cli {
+namespace {
+
+constexpr int ExitOk = 0, ExitFailed = 1;
+
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::unique_ptr<live::LiveSource> MakeSource(const CommandLine& command) {
+  if (command.action == CommandLine::Action::Follow) {
+    return std::make_unique<live::FollowedLog>(QString::fromStdString(command.logs.front()));
+  }
+  const SourceSpec& spec = command.source;
+  if (spec.kind == SourceSpec::Kind::Serial) {
+    return std::make_unique<live::SerialKissSource>(QString::fromStdString(spec.device), spec.baud);
+  }
+  return std::make_unique<live::TcpKissSource>(QString::fromStdString(spec.host), spec.port);
+}
+
+std::string BeaconLine(const LiveBeacon& beacon) {
+  return "beacon " + std::to_string(beacon.number) + ": satellite time " + SatTimeText(beacon.record.Value[3]) +
+         ", received " + (beacon.receivedMs ? UtcTime(*beacon.receivedMs) : "at an unknown time") + "\n";
+}
+
+// What cannot be waited out, checked before anything is created.
+std::string Precondition(const CommandLine& command) {
+  if (command.action == CommandLine::Action::Follow) {
+    const QFileInfo log(QString::fromStdString(command.logs.front()));
+    if (!log.exists()) return "cannot open log '" + command.logs.front() + "': No such file or directory";
+    if (log.isDir()) return "cannot read log '" + command.logs.front() + "': it is a directory";
+    return "";
+  }
+  const SourceSpec& spec = command.source;
+  if (spec.kind == SourceSpec::Kind::Serial && !QFileInfo::exists(QString::fromStdString(spec.device))) {
+    return "no device '" + spec.device + "'";
+  }
+  return "";
+}
+
+// One run: the session, its source and the stop signals on one event loop.
+class LiveRun {
+ public:
+  LiveRun(const CommandLine& command, char separator, const Console& console)
+      : m_command(command), m_console(console), m_source(MakeSource(command)) {
+    LiveSessionOptions options;
+    options.decimalSeparator = separator;
+    options.receptionColumn = command.utc;
+    options.startMs = NowMs();
+    if (command.action == CommandLine::Action::Listen) {
+      options.recordFolder = command.recordDir;
+    } else {
+      options.followedLog = command.logs.front();
+    }
+    m_session = std::make_unique<LiveSession>(options, Hooks());
+  }
+
+  int Run() {
+    const sigset_t stop = StopSignals();
+    const int stopFd = ::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+    QSocketNotifier notifier(stopFd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [] { QCoreApplication::exit(ExitOk); });
+    Wire();
+    if (m_command.action == CommandLine::Action::Listen) {
+      Err("recording to " + m_session->LogPath() + ", its CSV " + m_session->CsvPath());
+    }
+    m_source->Start();
+    int status = m_failed ? ExitFailed : QCoreApplication::exec();
+    m_source->Stop();
+    ::close(stopFd);
+    try {
+      m_session->Finish();
+    } catch (const QeltaError& error) {
+      Err(error.what());
+      status = ExitFailed;
+    }
+    m_console.out(Summary(m_session->LogPath(), m_session->Report(), m_session->CsvPath()));
+    return m_failed ? ExitFailed : status;
+  }
+
+ private:
+  LiveSessionHooks Hooks() {
+    LiveSessionHooks hooks;
+    hooks.onBeacon = [this](const LiveBeacon& beacon) { m_console.out(BeaconLine(beacon)); };
+    if (m_command.verbose) {
+      const bool listening = m_command.action == CommandLine::Action::Listen;
+      hooks.onRejected = [this, listening](const RejectedFrame& frame) {
+        if (listening && frame.reason == FrameVerdict::CutShort) {
+          m_console.out(m_session->LogPath() + ": frame cut short by the lost connection (not recorded)\n");
+        } else {
+          m_console.out(RejectionLine(m_session->LogPath(), frame));
+        }
+      };
+      hooks.onTimestamp = [this](std::uint64_t offset, std::optional<std::int64_t> ms) {
+        m_console.out(TimestampLine(m_session->LogPath(), offset, ms));
+      };
+    }
+    return hooks;
+  }
+
+  void Wire() {
+    live::LiveSource* source = m_source.get();
+    QObject::connect(source, &live::LiveSource::bytesReceived, [this](const QByteArray& bytes) {
+      Guarded([&] {
+        m_session->Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+                           NowMs());
+      });
+    });
+    QObject::connect(source, &live::LiveSource::connectionLost, [this] { Guarded([&] { m_session->ConnectionLost(); }); });
+    QObject::connect(source, &live::LiveSource::startedOver, [this](const QString& reason) {
+      Err(reason.toStdString());
+      Guarded([&] { m_session->StartOver(); });
+    });
+    QObject::connect(source, &live::LiveSource::stateChanged, [this](const QString& message) { Err(message.toStdString()); });
+    QObject::connect(source, &live::LiveSource::failed, [this](const QString& message) { Fail(message.toStdString()); });
+  }
+
+  // Runs a step of the session; an error of the log or the CSV ends the run.
+  template <typename Step>
+  void Guarded(const Step& step) {
+    if (m_failed) return;
+    try {
+      step();
+    } catch (const QeltaError& error) {
+      Fail(error.what());
+    }
+  }
+
+  void Fail(const std::string& message) {
+    Err(message);
+    m_failed = true;
+    m_source->Stop();
+    QCoreApplication::exit(ExitFailed);
+  }
+
+  void Err(const std::string& message) { m_console.err("qelta-decode: " + message + "\n"); }
+
+  const CommandLine& m_command;
+  const Console& m_console;
+  std::unique_ptr<live::LiveSource> m_source;
+  std::unique_ptr<LiveSession> m_session;
+  bool m_failed = false;
+};
+
+}  // namespace
+
+void BlockStopSignals() {
+  const sigset_t stop = StopSignals();
+  ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+}
+
+int RunLiveCommand(const CommandLine& command, char decimalSeparator, const Console& console) {
+  if (const std::string problem = Precondition(command); !problem.empty()) {
+    console.err("qelta-decode: " + problem + "\n");
+    return ExitFailed;
+  }
+  try {
+    LiveRun run(command, decimalSeparator, console);
+    return run.Run();
+  } catch (const QeltaError& error) {
+    console.err(std::string("qelta-decode: ") + error.what() + "\n");
+    return ExitFailed;
+  }
+}
+
+}  // namespace qelta::cli

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "live/live_source.h"
+
+namespace qelta::live {
+
+// KISS over TCP (Dire Wolf's port 8001, soundmodems' 8100): connects,
+// reconnects after a loss or a refusal with a growing pause, and hands on
+// every byte received.
+class TcpKissSource final : public LiveSource {
+  Q_OBJECT
+
+ public:
+  TcpKissSource(QString host, quint16 port, QObject* parent = nullptr);
+
+  void Start() override;
+  void Stop() override;
+  QString Name() const override;
+
+ private:
+  void Connect();
+  void OnConnected();
+  void OnDisconnected();
+  void OnError(QAbstractSocket::SocketError error);
+  void WaitAndRetry(const QString& reason);
+
+  QString m_host;
+  quint16 m_port;
+  QTcpSocket m_socket;
+  QTimer m_retry;
+  QTimer m_connectTimeout;
+  RetryDelay m_delay;
+  bool m_connected = false;
+  bool m_stopped = true;
+  QString m_lastState;  // the last line told, so that each change is told once
+};
+
+}  // namespace qelta::live
