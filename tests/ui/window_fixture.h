@@ -40,7 +40,8 @@ class WindowTest : public ::testing::Test {
   void Select(int channel);
 
   testing::TempDir dir;
-  std::deque<QString> dialogAnswers;
+  std::deque<QString> dialogAnswers;  // Open's and Follow Log's
+  std::deque<QString> connectAnswers;  // Connect to TNC's
   int dialogCalls = 0;
   int quitCalls = 0;
   std::unique_ptr<ui::MainWindow> window;

@@ -50,6 +50,7 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
   const std::string path = ToPathString(logPath);
   LoadHooks hooks;
   hooks.onBeacon = [&outcome](const TelemetryRecord& record) { outcome.records.Add(record); };
+  hooks.onBeaconFrame = [&outcome](const BeaconFrame& frame, const TelemetryRecord&) { outcome.times.Add(frame.receivedMs); };
   hooks.afterFrame = afterFrame;
   hooks.afterChunk = afterFrame;
   ReserveForLog(outcome.records, path);
@@ -58,6 +59,7 @@ LoadOutcome RunLoad(const QString& logPath, char decimalSeparator, const std::fu
   } catch (const QeltaError& e) {
     outcome.message = QString::fromStdString(e.what());
     outcome.records.Clear();
+    outcome.times.Clear();
     return outcome;
   }
   outcome.loaded = true;

@@ -5,6 +5,7 @@
 
 #include "ingest/log_loader.h"
 #include "model/record_store.h"
+#include "ui/live/reception_times.h"
 
 namespace qelta::ui {
 
@@ -14,6 +15,7 @@ namespace qelta::ui {
 struct LoadOutcome {
   bool loaded = false;
   RecordStore records;
+  ReceptionTimes times;  // of the records' frames, where the log has them
   LoadReport report;
   QString message;
 };

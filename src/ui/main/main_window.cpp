@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 #include "ui/panels/sat_time_box.h"
 #include "ui/panels/satellite_picture.h"
 #include "ui/main/tlm_command.h"
+#include "ui/live/live_pass.h"
+#include "ui/live/reception_label.h"
 
 namespace qelta::ui {
 namespace {
@@ -55,11 +58,15 @@ MainWindow::MainWindow(WindowSeams seams)
   setWindowIcon(SatelliteIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setCentralWidget(m_area.widget);
+  m_received = new ReceptionLabel(m_scale, m_area.widget);
   m_actions = BuildMenus(menuBar());
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   setAcceptDrops(true);
 
   connect(m_actions.open, &QAction::triggered, this, &MainWindow::OnOpen);
+  connect(m_actions.connectTnc, &QAction::triggered, this, &MainWindow::OnConnect);
+  connect(m_actions.followLog, &QAction::triggered, this, &MainWindow::OnFollow);
+  connect(m_actions.stop, &QAction::triggered, this, &MainWindow::StopLive);
   connect(m_actions.exit, &QAction::triggered, this, &MainWindow::Exit);
   connect(m_actions.writeTlm, &QAction::triggered, this, &MainWindow::OnWriteTlm);
   connect(m_actions.info, &QAction::triggered, this, &MainWindow::OnInfo);
@@ -77,6 +84,8 @@ void MainWindow::OnOpen() {
 
 void MainWindow::OpenPath(const QString& path) {
   if (m_loading) return;
+  StopLive();
+  if (!path.isEmpty()) m_lastLogFolder = QFileInfo(path).absolutePath();
   const QString previousPath = m_logPath;
   m_logPath = path;
   InitChannelTable();
@@ -109,6 +118,7 @@ void MainWindow::LoadFile(const QString& path, const QString& previousPath) {
     if (m_exitRequested) return;
     if (outcome.loaded) {
       m_store.Swap(outcome.records);
+      m_times.Swap(outcome.times);
       ShowLoadedRecord();
       // Charting a long log takes a while of its own: let the window answer
       // in between, while commands still wait.
@@ -131,6 +141,8 @@ void MainWindow::SetBusy(bool busy) {
   m_loading = busy;
   m_actions.open->setEnabled(!busy);
   m_actions.writeTlm->setEnabled(!busy);
+  m_actions.connectTnc->setEnabled(!busy);
+  m_actions.followLog->setEnabled(!busy);
   m_area.selector->SetBusy(busy);
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -145,6 +157,7 @@ void MainWindow::ShowLoadedRecord() {
 }
 
 void MainWindow::ShowRecordAt(int position) {
+  m_received->ShowTime(m_times.At(static_cast<std::size_t>(std::max(position, 0))));
   if (position < 1 || static_cast<std::size_t>(position) > m_store.TlmCount()) {
     m_area.board->ClearValues(0, ChannelCount - 1);
     m_area.satTime->clear();
@@ -165,6 +178,7 @@ void MainWindow::OnChannelClicked(int channel) {
 }
 
 void MainWindow::ShowChannelChart(int channel) {
+  m_chartChannel = channel;
   m_area.chartFrame->setTitle(ChartCaption(channel));
   // The chart's last buffer is filled again: a fresh one for a long log would
   // first have to be paged in, which the user would feel as a pause.
@@ -208,6 +222,7 @@ void MainWindow::OnInfo() {
 void MainWindow::Exit() {
   if (m_exitRequested) return;
   m_exitRequested = true;
+  StopLive();
   if (m_info != nullptr) m_info->close();
   close();
   m_seams.quit();

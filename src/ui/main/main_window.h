@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "export/tlm_writer.h"
 #include "model/record_store.h"
@@ -12,14 +13,22 @@
 #include "ui/main/menus.h"
 #include "ui/main/open_dialog.h"
 #include "ui/common/qt_text.h"
+#include "ui/live/connect_dialog.h"
+#include "ui/live/follow_dialog.h"
+#include "ui/live/reception_times.h"
 
 namespace qelta::ui {
 
 class InfoWindow;
+class LivePass;
+struct LiveArrivals;
+class ReceptionLabel;
 
 // What the window asks of its surroundings, so tests can stand in.
 struct WindowSeams {
   OpenLogDialog openDialog = AskForLogPath;
+  ConnectTncDialog connectDialog = [](QWidget* parent) { return AskForTncSource(parent); };
+  OpenLogDialog followDialog = AskForFollowedLog;
   // Ends the event loop once Exit has closed the windows.
   std::function<void()> quit;
   std::chrono::milliseconds yieldInterval = EventYield::DefaultInterval;
@@ -43,6 +52,16 @@ class MainWindow : public QMainWindow {
   const RecordStore& Records() const { return m_store; }
   const QString& LogPath() const { return m_logPath; }
 
+  // As File > Connect to TNC... with source chosen ("HOST:PORT",
+  // "DEVICE@BAUD"), recording into folder (empty: the folder of the last
+  // log opened, else the home folder).
+  void ConnectTo(const QString& source, const QString& folder = {});
+  // As File > Follow Log... with path chosen.
+  void Follow(const QString& path);
+  // As File > Stop: the records stay on view.
+  void StopLive();
+  bool IsLive() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -57,6 +76,14 @@ class MainWindow : public QMainWindow {
   void Exit();
   void OnPositionChanged(int position);
   void OnChannelClicked(int channel);
+  void OnConnect();
+  void OnFollow();
+  void StartPass(const std::function<std::unique_ptr<LivePass>()>& make);
+  void OnLiveUpdated();
+  void OnLiveEnded();
+  void JoinArrivals(LiveArrivals arrivals);
+  void ChartArrivals(const LiveArrivals& arrivals);
+  QString RecordFolder() const;
 
   void InitChannelTable();
   void LoadFile(const QString& path, const QString& previousPath);
@@ -77,6 +104,12 @@ class MainWindow : public QMainWindow {
   QString m_logPath;
   bool m_loading = false;
   bool m_exitRequested = false;
+  // The live pass and what it adds to the window.
+  std::unique_ptr<LivePass> m_live;
+  ReceptionTimes m_times;
+  ReceptionLabel* m_received = nullptr;
+  int m_chartChannel = ChannelAfterLoad;
+  QString m_lastLogFolder;
 };
 
 }  // namespace qelta::ui

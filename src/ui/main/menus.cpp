@@ -21,6 +21,12 @@ MenuActions BuildMenus(QMenuBar* bar) {
   QMenu* file = bar->addMenu(QStringLiteral("File"));
   file->setObjectName(QStringLiteral("MnuFile"));
   actions.open = AddItem(file, "MenuFileOpen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O));
+  file->addSeparator();
+  actions.connectTnc = AddItem(file, "MenuFileConnect", "Connect to TNC...");
+  actions.followLog = AddItem(file, "MenuFileFollow", "Follow Log...");
+  actions.stop = AddItem(file, "MenuFileStop", "Stop");
+  actions.stop->setEnabled(false);
+  file->addSeparator();
   actions.exit = AddItem(file, "MenuFileExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* settings = bar->addMenu(QStringLiteral("TLM File"));

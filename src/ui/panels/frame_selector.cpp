@@ -58,6 +58,14 @@ void FrameSelector::SetCount(int count) {
 
 int FrameSelector::Position() const { return m_bar->value(); }
 
+void FrameSelector::SetPosition(int position) {
+  {
+    const QSignalBlocker quiet(m_bar);
+    m_bar->setValue(position);
+  }
+  WriteCounter();
+}
+
 void FrameSelector::SetBusy(bool busy) {
   m_busy = busy;
   m_bar->setEnabled(!busy && m_count > 0);

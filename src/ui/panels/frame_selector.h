@@ -23,6 +23,9 @@ class FrameSelector : public QWidget {
   // emits nothing, the caller shows the record.
   void SetCount(int count);
   int Position() const;
+  // Moves to position (1 to Count()) for the program, as SetCount: writes
+  // the counter, emits nothing.
+  void SetPosition(int position);
   int Count() const { return m_count; }
   // While a load runs the selector cannot be moved.
   void SetBusy(bool busy);
