@@ -188,7 +188,8 @@ TEST_F(LiveWindowTest, RecordsAndShowsEveryBeaconOnceThroughDrops) {
   Trigger("MenuFileStop");
   EXPECT_FALSE(window->IsLive());
   EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("MenuFileStop"))->isEnabled());
-  EXPECT_EQ(Status().rfind("stopped: ", 0), 0u) << Status();
+  EXPECT_EQ(Status().rfind("stopped listening to " + source + ": " + counts, 0), 0u) << Status();
+  EXPECT_NE(Status().find("; recorded in " + dir.Path().string() + "/JQ1YGU-"), std::string::npos) << Status();
   ExpectRecords(whole.records);
 
   const std::string log = RecordedLog(dir.Path());

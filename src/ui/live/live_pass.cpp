@@ -72,7 +72,7 @@ QString LivePass::Stop() {
   m_running = false;
   m_source->Stop();
   m_update.stop();
-  m_state = QStringLiteral("stopped");
+  m_state = (m_recording ? QStringLiteral("stopped listening to ") : QStringLiteral("stopped following ")) + m_source->Name();
   try {
     m_session->Finish();
   } catch (const QeltaError& error) {
