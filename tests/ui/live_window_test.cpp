@@ -266,6 +266,9 @@ TEST_F(LiveWindowTest, WhatCannotStartSaysWhy) {
        "bad source 'localhost' (give HOST:PORT, or a serial device path such as /dev/ttyUSB0@9600)"},
       {"record folder missing", [&](ui::MainWindow& w) { w.ConnectTo("127.0.0.1:1", QString::fromStdString(missing)); },
        missing},
+      {"serial device missing",
+       [&](ui::MainWindow& w) { w.ConnectTo("/dev/qelta-no-such-tty@9600", QString::fromStdString(dir.Path().string())); },
+       "no device '/dev/qelta-no-such-tty'"},
       {"followed log missing", [&](ui::MainWindow& w) { w.Follow(QString::fromStdString(dir.File("gone.kss"))); },
        "cannot open log '" + dir.File("gone.kss") + "': No such file or directory"},
   };
@@ -275,6 +278,7 @@ TEST_F(LiveWindowTest, WhatCannotStartSaysWhy) {
     EXPECT_NE(Status().find(c.status), std::string::npos) << c.what << ": " << Status();
     EXPECT_EQ(window->Records().TlmCount(), 1u) << c.what;
   }
+  EXPECT_EQ(RecordedLog(dir.Path()), "");  // nothing recorded, not even an empty log
 }
 
 // A loaded log's reception times: the frame on view's, from the timestamp

@@ -125,6 +125,8 @@ std::unique_ptr<LivePass> MakeTncPass(const QString& source, const QString& fold
   if (!spec) throw QeltaError(error);
   std::unique_ptr<live::LiveSource> live;
   if (spec->kind == SourceSpec::Kind::Serial) {
+    // Checked before the record is created, so that none is left empty.
+    if (!QFileInfo::exists(ToQString(spec->device))) throw QeltaError("no device '" + spec->device + "'");
     live = std::make_unique<live::SerialKissSource>(ToQString(spec->device), spec->baud);
   } else {
     live = std::make_unique<live::TcpKissSource>(ToQString(spec->host), spec->port);
