@@ -219,6 +219,11 @@ TEST_F(LiveWindowTest, OpeningALogWhileLiveStopsThePass) {
   ASSERT_TRUE(WaitForRecords(4)) << Status();
   const std::string log = RecordedLog(dir.Path());
   ASSERT_FALSE(log.empty());
+  // Write TLM File works on the record on view, beside the recorded log.
+  Trigger("WriteTLMFile");
+  const std::string tlm = (std::filesystem::path(log).parent_path() / (std::filesystem::path(log).stem().string() + ".tlm")).string();
+  EXPECT_TRUE(std::filesystem::exists(tlm)) << Status();
+  EXPECT_NE(ReadFile(tlm).find(BoxText(17)), std::string::npos);
 
   const std::string other = MakeLog("other.kss", Beacons({FirstBeacon(), SecondBeacon()}));
   Open(other);
