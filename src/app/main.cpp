@@ -1,24 +1,49 @@
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
+#include <cstdio>
 
+#include "ui/live/window_start.h"
 #include "ui/main/main_window.h"
 #include "ui/panels/satellite_picture.h"
+
+namespace {
+
+void Begin(qelta::ui::MainWindow& window, const qelta::ui::WindowStart& start) {
+  using Action = qelta::ui::WindowStart::Action;
+  switch (start.action) {
+    case Action::None:
+      break;
+    case Action::Open:
+      window.OpenPath(start.log);
+      break;
+    case Action::Connect:
+      window.ConnectTo(start.source, start.recordFolder);
+      break;
+    case Action::Follow:
+      window.Follow(start.log);
+      break;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("QELTA"));
   QApplication::setWindowIcon(qelta::ui::SatelliteIcon());
 
+  QString error;
+  const std::optional<qelta::ui::WindowStart> start = qelta::ui::ParseWindowStart(app.arguments().mid(1), &error);
+  if (!start) {
+    std::fprintf(stderr, "qelta: %s\n%s\n", error.toLocal8Bit().constData(), qelta::ui::WindowUsage);
+    return 2;
+  }
+
   qelta::ui::MainWindow window;
   window.adjustSize();
   window.move(window.screen()->availableGeometry().center() - window.rect().center());
   window.show();
-  // "qelta LOG" opens LOG as File > Open would, once the window is up.
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) {
-    const QString path = arguments.at(1);
-    QTimer::singleShot(0, &window, [&window, path] { window.OpenPath(path); });
-  }
+  // Once the window is on view, as if the user had chosen the command.
+  QMetaObject::invokeMethod(&window, [&window, &start] { Begin(window, *start); }, Qt::QueuedConnection);
   return QApplication::exec();
 }

@@ -14,6 +14,13 @@ WindowTest::WindowTest() {
     dialogAnswers.pop_front();
     return answer;
   };
+  seams.followDialog = seams.openDialog;
+  seams.connectDialog = [this](QWidget*) {
+    if (connectAnswers.empty()) return QString();
+    QString answer = connectAnswers.front();
+    connectAnswers.pop_front();
+    return answer;
+  };
   seams.quit = [this] { ++quitCalls; };
   seams.frameDialog = [this](QWidget*, int current, int count) -> std::optional<int> {
     frameAsked.emplace_back(current, count);

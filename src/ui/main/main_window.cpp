@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -29,6 +30,8 @@
 #include "ui/panels/satellite_picture.h"
 #include "ui/main/tlm_command.h"
 #include "ui/main/window_keys.h"
+#include "ui/live/live_pass.h"
+#include "ui/live/reception_label.h"
 
 namespace qelta::ui {
 namespace {
@@ -83,6 +86,7 @@ MainWindow::MainWindow(WindowSeams seams)
   setWindowIcon(SatelliteIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setCentralWidget(m_area.widget);
+  m_received = new ReceptionLabel(m_scale, m_area.widget);
   m_actions = BuildMenus(menuBar());
   BuildViewMenu(menuBar(), m_actions);
   BuildFrameKeys(this, m_actions);
@@ -90,6 +94,9 @@ MainWindow::MainWindow(WindowSeams seams)
   setAcceptDrops(true);
 
   connect(m_actions.open, &QAction::triggered, this, &MainWindow::OnOpen);
+  connect(m_actions.connectTnc, &QAction::triggered, this, &MainWindow::OnConnect);
+  connect(m_actions.followLog, &QAction::triggered, this, &MainWindow::OnFollow);
+  connect(m_actions.stop, &QAction::triggered, this, &MainWindow::StopLive);
   connect(m_actions.exit, &QAction::triggered, this, &MainWindow::Exit);
   connect(m_actions.writeTlm, &QAction::triggered, this, &MainWindow::OnWriteTlm);
   connect(m_actions.info, &QAction::triggered, this, &MainWindow::OnInfo);
@@ -169,6 +176,8 @@ void MainWindow::OnOpen() {
 
 void MainWindow::OpenPath(const QString& path) {
   if (m_loading) return;
+  StopLive();
+  if (!path.isEmpty()) m_lastLogFolder = QFileInfo(path).absolutePath();
   const QString previousPath = m_logPath;
   m_logPath = path;
   InitChannelTable();
@@ -297,6 +306,8 @@ void MainWindow::SetBusy(bool busy) {
   // with it too).
   m_actions.cancelLoad->setEnabled(busy);
   m_actions.cancelLoad->setShortcut(busy ? QKeySequence(Qt::Key_Escape) : QKeySequence());
+  m_actions.connectTnc->setEnabled(!busy);
+  m_actions.followLog->setEnabled(!busy);
   m_area.selector->SetBusy(busy);
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -311,6 +322,7 @@ void MainWindow::ShowLoadedRecord() {
 }
 
 void MainWindow::ShowRecordAt(int position) {
+  m_received->ShowTime(m_store.ReceivedMs(static_cast<std::size_t>(std::max(position, 0))));
   if (position < 1 || static_cast<std::size_t>(position) > m_store.TlmCount()) {
     m_area.board->ClearValues(0, ChannelCount - 1);
     m_area.satTime->clear();
@@ -333,6 +345,7 @@ void MainWindow::OnChannelClicked(int channel) {
 }
 
 void MainWindow::ShowChannelChart(int channel) {
+  m_chartChannel = channel;
   m_area.chartFrame->setTitle(ChartCaption(channel));
   // The chart's last buffer is filled again: a fresh one for a long log would
   // first have to be paged in, which the user would feel as a pause.
@@ -343,7 +356,6 @@ void MainWindow::ShowChannelChart(int channel) {
   const ChannelInfo& info = Channel(channel);
   m_area.chart->ShowSeries(std::move(values), ToQString(info.label.Unit), info.display, m_seams.decimalSeparator);
   m_area.chart->SetCursor(static_cast<std::size_t>(std::max(0, m_area.selector->Position())));
-  m_chartChannel = channel;
 }
 
 void MainWindow::OnWriteTlm() {
@@ -378,6 +390,7 @@ void MainWindow::OnInfo() {
 void MainWindow::Exit() {
   if (m_exitRequested) return;
   m_exitRequested = true;
+  StopLive();
   if (m_info != nullptr) m_info->close();
   m_findings->CloseWindows();
   close();

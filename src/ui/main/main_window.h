@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <memory>
 
 #include "export/tlm_writer.h"
 #include "model/record_store.h"
@@ -15,6 +16,8 @@
 #include "ui/main/recent_logs.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/common/qt_text.h"
+#include "ui/live/connect_dialog.h"
+#include "ui/live/follow_dialog.h"
 
 namespace qelta::ui {
 
@@ -25,6 +28,9 @@ struct LoadProgress;
 // Asks for a frame number from 1 to count; nothing when cancelled.
 using FrameNumberDialog = std::function<std::optional<int>(QWidget* parent, int current, int count)>;
 std::optional<int> AskForFrameNumber(QWidget* parent, int current, int count);
+class LivePass;
+struct LiveArrivals;
+class ReceptionLabel;
 
 // What the window asks of its surroundings, so tests can stand in.
 struct WindowSeams {
@@ -36,6 +42,8 @@ struct WindowSeams {
   QString settingsFile;
   // A load running longer than this shows its progress.
   std::chrono::milliseconds progressDelay{500};
+  ConnectTncDialog connectDialog = [](QWidget* parent) { return AskForTncSource(parent); };
+  OpenLogDialog followDialog = AskForFollowedLog;
   // Ends the event loop once Exit has closed the windows.
   std::function<void()> quit;
   std::chrono::milliseconds yieldInterval = EventYield::DefaultInterval;
@@ -61,6 +69,16 @@ class MainWindow : public QMainWindow {
   const RecordStore& Records() const { return m_store; }
   const QString& LogPath() const { return m_logPath; }
 
+  // As File > Connect to TNC... with source chosen ("HOST:PORT",
+  // "DEVICE@BAUD"), recording into folder (empty: the folder of the last
+  // log opened, else the home folder).
+  void ConnectTo(const QString& source, const QString& folder = {});
+  // As File > Follow Log... with path chosen.
+  void Follow(const QString& path);
+  // As File > Stop: the records stay on view.
+  void StopLive();
+  bool IsLive() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -84,6 +102,14 @@ class MainWindow : public QMainWindow {
   void ConnectKeys();
   void ShowProgress(const LoadProgress& progress);
   XPlacement Placement() const;
+  void OnConnect();
+  void OnFollow();
+  void StartPass(const std::function<std::unique_ptr<LivePass>()>& make);
+  void OnLiveUpdated();
+  void OnLiveEnded();
+  void JoinArrivals(LiveArrivals arrivals);
+  void ChartArrivals(const LiveArrivals& arrivals);
+  QString RecordFolder() const;
 
   void InitChannelTable();
   void LoadFile(const QString& path, const QString& previousPath);
@@ -108,6 +134,10 @@ class MainWindow : public QMainWindow {
   bool m_loading = false;
   bool m_exitRequested = false;
   bool m_cancelRequested = false;
+  // The live pass and what it adds to the window.
+  std::unique_ptr<LivePass> m_live;
+  ReceptionLabel* m_received = nullptr;
+  QString m_lastLogFolder;
 };
 
 }  // namespace qelta::ui

@@ -41,6 +41,11 @@ MenuActions BuildMenus(QMenuBar* bar) {
   actions.recent = file->addMenu(QStringLiteral("Recent"));
   actions.recent->setObjectName(QStringLiteral("MenuFileRecent"));
   file->addSeparator();
+  actions.connectTnc = AddItem(file, "MenuFileConnect", "Connect to TNC...");
+  actions.followLog = AddItem(file, "MenuFileFollow", "Follow Log...");
+  actions.stop = AddItem(file, "MenuFileStop", "Stop");
+  actions.stop->setEnabled(false);
+  file->addSeparator();
   actions.exit = AddItem(file, "MenuFileExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* settings = bar->addMenu(QStringLiteral("TLM File"));

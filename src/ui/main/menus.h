@@ -8,14 +8,18 @@ class QWidget;
 
 namespace qelta::ui {
 
-// The window's commands: "File" (Open, Reload, Recent, Exit), "TLM File"
-// (Write TLM File), "Info", which acts itself without a menu, and "View"
-// after it. Ctrl+O and Ctrl+Q reach Open and Exit without touching their
-// captions. The frame keys act wherever the focus is and stand in no menu.
+// The window's commands: "File" (Open, Reload, Recent, the live pass's
+// Connect to TNC..., Follow Log... and Stop, Exit), "TLM File" (Write TLM
+// File), "Info", which acts itself without a menu, and "View" after it.
+// Ctrl+O and Ctrl+Q reach Open and Exit without touching their captions.
+// The frame keys act wherever the focus is and stand in no menu.
 struct MenuActions {
   QAction* open = nullptr;
   QAction* reload = nullptr;
   QMenu* recent = nullptr;
+  QAction* connectTnc = nullptr;
+  QAction* followLog = nullptr;
+  QAction* stop = nullptr;
   QAction* exit = nullptr;
   QAction* writeTlm = nullptr;
   QAction* info = nullptr;

@@ -68,6 +68,14 @@ void FrameSelector::MoveTo(int position) {
   m_bar->setValue(std::clamp(position, 1, m_count));
 }
 
+void FrameSelector::SetPosition(int position) {
+  {
+    const QSignalBlocker quiet(m_bar);
+    m_bar->setValue(position);
+  }
+  WriteCounter();
+}
+
 void FrameSelector::SetBusy(bool busy) {
   m_busy = busy;
   m_bar->setEnabled(!busy && m_count > 0);

@@ -27,6 +27,9 @@ class FrameSelector : public QWidget {
   // writes the counter and emits positionChanged when it moved. Does nothing
   // while busy or without records.
   void MoveTo(int position);
+  // Moves to position (1 to Count()) for the program, as SetCount: writes
+  // the counter, emits nothing.
+  void SetPosition(int position);
   int Count() const { return m_count; }
   // While a load runs the selector cannot be moved.
   void SetBusy(bool busy);

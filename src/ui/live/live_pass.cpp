@@ -1,0 +1,151 @@
+#include "ui/live/live_pass.h"
+
+#include <QFileInfo>
+#include <chrono>
+
+#include "ingest/source_spec.h"
+#include "live/followed_log.h"
+#include "live/serial_kiss_source.h"
+#include "live/tcp_kiss_source.h"
+#include "model/error.h"
+#include "ui/common/qt_text.h"
+
+namespace qelta::ui {
+namespace {
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+QString Counted(std::uint64_t n, const char* one, const char* many) {
+  return QString::number(n) + " " + QString::fromLatin1(n == 1 ? one : many);
+}
+
+}  // namespace
+
+LivePass::LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOptions& options, QObject* parent)
+    : QObject(parent), m_source(std::move(source)), m_recording(!options.recordFolder.empty()) {
+  LiveSessionHooks hooks;
+  hooks.onBeacon = [this](const LiveBeacon& beacon) {
+    m_arrivals.records.push_back(beacon.record);
+    m_arrivals.receivedMs.push_back(beacon.receivedMs);
+    Touch();
+  };
+  m_session = std::make_unique<LiveSession>(options, std::move(hooks));
+  m_state = (m_recording ? QStringLiteral("connecting to ") : QStringLiteral("following ")) + m_source->Name();
+  m_update.setSingleShot(true);
+  m_update.setInterval(UpdateMs);
+  connect(&m_update, &QTimer::timeout, this, &LivePass::updated);
+  Wire();
+}
+
+LivePass::~LivePass() { Stop(); }
+
+void LivePass::Wire() {
+  live::LiveSource* source = m_source.get();
+  connect(source, &live::LiveSource::bytesReceived, this, [this](const QByteArray& bytes) {
+    Guarded([&] {
+      m_session->Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+                         NowMs());
+    });
+    Touch();
+  });
+  connect(source, &live::LiveSource::connectionLost, this, [this] { Guarded([&] { m_session->ConnectionLost(); }); });
+  connect(source, &live::LiveSource::startedOver, this, [this](const QString& reason) {
+    Guarded([&] { m_session->StartOver(); });
+    m_arrivals = LiveArrivals{};
+    m_arrivals.startedOver = true;
+    SetState(reason);
+  });
+  connect(source, &live::LiveSource::stateChanged, this, &LivePass::SetState);
+  connect(source, &live::LiveSource::failed, this, &LivePass::Fail);
+}
+
+void LivePass::Start() {
+  m_running = true;
+  m_source->Start();
+}
+
+QString LivePass::Stop() {
+  if (!m_running) return {};
+  m_running = false;
+  m_source->Stop();
+  m_update.stop();
+  m_state = (m_recording ? QStringLiteral("stopped listening to ") : QStringLiteral("stopped following ")) + m_source->Name();
+  try {
+    m_session->Finish();
+  } catch (const QeltaError& error) {
+    return QString::fromStdString(error.what());
+  }
+  return {};
+}
+
+template <typename Step>
+void LivePass::Guarded(const Step& step) {
+  if (!m_running) return;
+  try {
+    step();
+  } catch (const QeltaError& error) {
+    Fail(QString::fromStdString(error.what()));
+  }
+}
+
+void LivePass::Fail(const QString& message) {
+  if (!m_running) return;
+  const QString finishing = Stop();
+  m_state = finishing.isEmpty() ? message : message + "; " + finishing;
+  emit ended(m_state);
+}
+
+void LivePass::SetState(const QString& state) {
+  m_state = state;
+  Touch();
+}
+
+void LivePass::Touch() {
+  if (m_running && !m_update.isActive()) m_update.start();
+}
+
+QString LivePass::LogPath() const { return FromPathString(m_session->LogPath()); }
+
+QString LivePass::StatusLine() const {
+  const LoadReport& report = m_session->Report();
+  QString line = m_state + ": " + Counted(report.beacons, "beacon", "beacons") + ", " +
+                 Counted(report.framesRead, "frame", "frames");
+  if (m_recording) line += (m_running ? QStringLiteral("; recording to ") : QStringLiteral("; recorded in ")) + LogPath();
+  return line;
+}
+
+LiveArrivals LivePass::TakeArrivals() { return std::exchange(m_arrivals, LiveArrivals{}); }
+
+std::unique_ptr<LivePass> MakeTncPass(const QString& source, const QString& folder, char decimalSeparator) {
+  std::string error;
+  const std::optional<SourceSpec> spec = ParseSourceSpec(source.toStdString(), &error);
+  if (!spec) throw QeltaError(error);
+  std::unique_ptr<live::LiveSource> live;
+  if (spec->kind == SourceSpec::Kind::Serial) {
+    // Checked before the record is created, so that none is left empty.
+    if (!QFileInfo::exists(ToQString(spec->device))) throw QeltaError("no device '" + spec->device + "'");
+    live = std::make_unique<live::SerialKissSource>(ToQString(spec->device), spec->baud);
+  } else {
+    live = std::make_unique<live::TcpKissSource>(ToQString(spec->host), spec->port);
+  }
+  LiveSessionOptions options;
+  options.recordFolder = ToPathString(folder);
+  options.decimalSeparator = decimalSeparator;
+  options.startMs = NowMs();
+  return std::make_unique<LivePass>(std::move(live), options);
+}
+
+std::unique_ptr<LivePass> MakeFollowingPass(const QString& path, char decimalSeparator) {
+  const QFileInfo log(path);
+  if (!log.exists()) throw QeltaError("cannot open log '" + ToPathString(path) + "': No such file or directory");
+  if (log.isDir()) throw QeltaError("cannot read log '" + ToPathString(path) + "': it is a directory");
+  LiveSessionOptions options;
+  options.followedLog = ToPathString(path);
+  options.decimalSeparator = decimalSeparator;
+  return std::make_unique<LivePass>(std::make_unique<live::FollowedLog>(path), options);
+}
+
+}  // namespace qelta::ui

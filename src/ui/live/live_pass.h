@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "live/live_source.h"
+#include "model/telemetry_record.h"
+#include "session/live_session.h"
+
+namespace qelta::ui {
+
+// The beacons that arrived since the window last looked.
+struct LiveArrivals {
+  // The followed log was replaced or cut back: the records before these
+  // belong to content that is gone.
+  bool startedOver = false;
+  std::vector<TelemetryRecord> records;
+  std::vector<std::optional<std::int64_t>> receivedMs;  // one per record
+};
+
+// A live source feeding the core's live session for the window: a TNC whose
+// frames are recorded, or a log another program is still writing. The
+// window hears of it at most once per UpdateMs, however fast beacons come,
+// so that a burst costs one redraw, not one per beacon.
+class LivePass : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int UpdateMs = 150;
+
+  // Creates the session (the recorded log and the CSV); throws QeltaError
+  // naming what could not be created.
+  LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOptions& options, QObject* parent = nullptr);
+  ~LivePass() override;
+
+  void Start();
+  // Ends listening; the CSV gets its last lines. Returns what went wrong
+  // on the way, or an empty text.
+  QString Stop();
+  bool Running() const { return m_running; }
+
+  QString LogPath() const;
+  // "connected to 127.0.0.1:8001: 12 beacons, 40 frames; recording to ..."
+  QString StatusLine() const;
+  LiveArrivals TakeArrivals();
+
+ signals:
+  // Beacons arrived or the state changed (coalesced).
+  void updated();
+  // The pass ended by itself: something that cannot be waited out (a full
+  // disk, a device that does not exist). message says what.
+  void ended(const QString& message);
+
+ private:
+  void Wire();
+  template <typename Step>
+  void Guarded(const Step& step);
+  void Fail(const QString& message);
+  void SetState(const QString& state);
+  void Touch();
+
+  std::unique_ptr<live::LiveSource> m_source;
+  std::unique_ptr<LiveSession> m_session;
+  bool m_recording;
+  bool m_running = false;
+  QString m_state;
+  LiveArrivals m_arrivals;
+  QTimer m_update;
+};
+
+// A pass on a TNC named as the command line names it, recording into
+// folder; throws QeltaError for a source that names nothing or a record
+// that cannot be created.
+std::unique_ptr<LivePass> MakeTncPass(const QString& source, const QString& folder, char decimalSeparator);
+// A pass following the log at path, its CSV beside it; throws QeltaError
+// when the log is not there.
+std::unique_ptr<LivePass> MakeFollowingPass(const QString& path, char decimalSeparator);
+
+}  // namespace qelta::ui
