@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <charconv>
@@ -73,6 +74,11 @@ void WindowLoad(const QString& path, Cost& cost) {
   ui::WindowSeams seams;
   seams.openDialog = [path](QWidget*, const QString&) { return path; };
   seams.quit = [] {};
+  // The user's recent logs and mission archive are no business of a
+  // benchmark: the load is measured alone.
+  const QTemporaryDir settings;
+  seams.settingsFile = settings.filePath(QStringLiteral("settings.ini"));
+  QSettings(seams.settingsFile, QSettings::IniFormat).setValue(QStringLiteral("archive/addLoadedLogs"), false);
   ui::MainWindow window(seams);
   window.show();
   QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <charconv>
 #include <cstdio>
@@ -92,6 +93,8 @@ Measurement MeasureLoad(const QString& path, bench::EventLoopProbe& probe) {
   seams.quit = [] {};
   // The user's recent logs are no business of a benchmark.
   seams.settingsFile = path + QStringLiteral(".bench-settings.ini");
+  // Nor is the mission archive: the load is measured alone.
+  QSettings(seams.settingsFile, QSettings::IniFormat).setValue(QStringLiteral("archive/addLoadedLogs"), false);
   ui::MainWindow window(seams);
   window.show();
   QCoreApplication::processEvents();

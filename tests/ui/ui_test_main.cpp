@@ -14,6 +14,8 @@ int main(int argc, char* argv[]) {
   setenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit().constData(), 0);
   // Any settings a test writes land here, never in the user's own.
   setenv("XDG_CONFIG_HOME", runtimeDir.path().toLocal8Bit().constData(), 1);
+  // And any archive a window adds to, never the user's mission archive.
+  setenv("XDG_DATA_HOME", runtimeDir.path().toLocal8Bit().constData(), 1);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

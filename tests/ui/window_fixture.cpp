@@ -38,6 +38,7 @@ WindowTest::WindowTest() {
   seams.yieldInterval = std::chrono::milliseconds(0);
   seams.settingsFile = QString::fromStdString(settingsDir.File("settings.ini"));
   seams.decimalSeparator = '.';
+  seams.archivePath = QString::fromStdString(settingsDir.File("archive.sqlite"));
   window = std::make_unique<ui::MainWindow>(seams);
 }
 

@@ -17,6 +17,7 @@
 #include <numeric>
 
 #include "format/value_forms.h"
+#include "ui/chart/axis_scale.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -41,31 +42,6 @@ QLocale ChartLocale(char decimalSeparator) {
   if (locale.decimalPoint() != QString(QChar(decimalSeparator))) locale = QLocale::c();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale;
-}
-
-// Sets an axis' range and tick interval together. Qt lays out one label per
-// tick on every change of either, so an interval that met a range far wider
-// than the one it was chosen for (a new log's fine interval over the old
-// log's wide range, or the reverse) would make millions of labels. While
-// both change the axis holds Qt's fixed, small tick count; the interval
-// only takes over once the range it was chosen for is in place.
-// Whole-number scales tick on whole numbers only; hex ones also label them
-// in hex, as the channel's box shows its value.
-enum class TickForm { Fraction, Whole, Hex };
-
-void SetAxisScale(QValueAxis* axis, AxisRange range, int targetTicks, TickForm form) {
-  double step = NiceStep(std::max(range.max - range.min, 1e-9) / targetTicks);
-  if (form != TickForm::Fraction) step = std::max(step, 1.0);
-  // Hex labels are unsigned: a view reaching below zero is labelled in
-  // decimal rather than wrapped around.
-  if (form == TickForm::Hex && range.min <= -step) form = TickForm::Whole;
-  axis->setTickType(QValueAxis::TicksFixed);
-  axis->setRange(range.min, range.max);
-  axis->setTickAnchor(0);
-  axis->setTickInterval(step);
-  axis->setLabelFormat(form == TickForm::Hex ? QStringLiteral("%X")
-                                             : QStringLiteral("%.%1f").arg(StepDecimals(step)));
-  axis->setTickType(QValueAxis::TicksDynamic);
 }
 
 TickForm YTickForm(DisplayKind kind) {

@@ -75,6 +75,7 @@ void MainWindow::StopLive() {
   const QString problem = m_live->Stop();
   JoinArrivals(m_live->TakeArrivals());
   SetStatus(problem.isEmpty() ? m_live->StatusLine() : problem);
+  ArchiveLog(m_live->LogPath());
   m_live.reset();
   m_actions.stop->setEnabled(false);
 }
@@ -87,6 +88,7 @@ void MainWindow::OnLiveUpdated() {
 
 void MainWindow::OnLiveEnded() {
   OnLiveUpdated();
+  ArchiveLog(m_live->LogPath());
   m_actions.stop->setEnabled(false);
 }
 

@@ -32,6 +32,7 @@
 #include "ui/main/window_keys.h"
 #include "ui/live/live_pass.h"
 #include "ui/live/reception_label.h"
+#include "ui/trends/trends_window.h"
 
 namespace qelta::ui {
 namespace {
@@ -89,6 +90,7 @@ MainWindow::MainWindow(WindowSeams seams)
   m_received = new ReceptionLabel(m_scale, m_area.widget);
   m_actions = BuildMenus(menuBar());
   BuildViewMenu(menuBar(), m_actions);
+  BuildArchiveMenu(menuBar(), m_actions);
   BuildFrameKeys(this, m_actions);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   setAcceptDrops(true);
@@ -106,6 +108,7 @@ MainWindow::MainWindow(WindowSeams seams)
   connect(m_actions.statistics, &QAction::triggered, m_findings, &LoadFindings::ShowStatistics);
   connect(m_findings, &LoadFindings::recordRequested, m_area.selector, &FrameSelector::MoveTo);
   ConnectKeys();
+  WireArchive();
   FillRecentMenu();
   InitChannelTable();
 }
@@ -247,6 +250,7 @@ void MainWindow::LoadFile(const QString& path, const QString& previousPath) {
   m_area.board->Select(ChannelAfterLoad);
   // The progress gives way to the path again.
   SetStatus(outcome.message.isEmpty() ? path : outcome.message);
+  ArchiveLog(path);
 }
 
 void MainWindow::ShowRecords(RecordStore records) {
@@ -393,6 +397,7 @@ void MainWindow::Exit() {
   StopLive();
   if (m_info != nullptr) m_info->close();
   m_findings->CloseWindows();
+  if (m_trends != nullptr) m_trends->close();
   close();
   m_seams.quit();
 }

@@ -21,7 +21,9 @@
 
 namespace qelta::ui {
 
+class ArchiveFeed;
 class InfoWindow;
+class TrendsWindow;
 class LoadFindings;
 struct LoadProgress;
 
@@ -48,6 +50,11 @@ struct WindowSeams {
   std::function<void()> quit;
   std::chrono::milliseconds yieldInterval = EventYield::DefaultInterval;
   char decimalSeparator = SystemDecimalSeparator();
+  // The archive Archive > Add Loaded Logs adds to and View > Trends...
+  // shows; empty: the user's own.
+  QString archivePath;
+  // Empty: the Trends window's own file dialog.
+  std::function<QString(QWidget*)> saveCsvDialog;
 };
 
 // The main window "QELTA AFSK Telemetry Decoder": opens a log, writes its CSV,
@@ -110,6 +117,11 @@ class MainWindow : public QMainWindow {
   void JoinArrivals(LiveArrivals arrivals);
   void ChartArrivals(const LiveArrivals& arrivals);
   QString RecordFolder() const;
+  void WireArchive();
+  // Adds the log to the archive when Archive > Add Loaded Logs is checked.
+  void ArchiveLog(const QString& path);
+  void OnArchiveFailed(const QString& message);
+  void OnTrends();
 
   void InitChannelTable();
   void LoadFile(const QString& path, const QString& previousPath);
@@ -138,6 +150,12 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<LivePass> m_live;
   ReceptionLabel* m_received = nullptr;
   QString m_lastLogFolder;
+  ArchiveFeed* m_archive = nullptr;
+  QPointer<TrendsWindow> m_trends;
+  // Why there is no archive to add to (no home folder), or empty.
+  QString m_archiveProblem;
+  // A problem with the archive is told once, not at every load.
+  bool m_archiveProblemShown = false;
 };
 
 }  // namespace qelta::ui

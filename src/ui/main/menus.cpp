@@ -57,11 +57,20 @@ MenuActions BuildMenus(QMenuBar* bar) {
   return actions;
 }
 
+void BuildArchiveMenu(QMenuBar* bar, MenuActions& actions) {
+  QMenu* archive = bar->addMenu(QStringLiteral("Archive"));
+  archive->setObjectName(QStringLiteral("MnuArchive"));
+  actions.addLoadedLogs = AddItem(archive, "MenuArchiveAddLoaded", "Add Loaded Logs");
+  actions.addLoadedLogs->setCheckable(true);
+  actions.addLoadedLogs->setChecked(true);
+}
+
 void BuildViewMenu(QMenuBar* bar, MenuActions& actions) {
   QMenu* view = bar->addMenu(QStringLiteral("View"));
   view->setObjectName(QStringLiteral("MnuView"));
   actions.frames = AddItem(view, "MenuViewFrames", "Frames...");
   actions.statistics = AddItem(view, "MenuViewStatistics", "Statistics...");
+  actions.trends = AddItem(view, "MenuViewTrends", "Trends...");
   view->addSeparator();
   actions.goToFrame = AddItem(view, "MenuViewGoTo", "Go to Frame...", QKeySequence(Qt::CTRL | Qt::Key_G));
   QMenu* xAxis = view->addMenu(QStringLiteral("X axis"));

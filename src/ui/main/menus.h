@@ -28,6 +28,11 @@ struct MenuActions {
   QAction* frames = nullptr;
   QAction* statistics = nullptr;
 
+  // View: Trends..., the mission archive over time.
+  QAction* trends = nullptr;
+  // Archive: Add Loaded Logs, checkable, after every other menu.
+  QAction* addLoadedLogs = nullptr;
+
   QAction* goToFrame = nullptr;
   QAction* xAxisRecord = nullptr;
   QAction* xAxisSatTime = nullptr;
@@ -44,6 +49,8 @@ struct MenuActions {
 MenuActions BuildMenus(QMenuBar* bar);
 // "View": Go to Frame... and the X axis choice.
 void BuildViewMenu(QMenuBar* bar, MenuActions& actions);
+// "Archive", after every other menu.
+void BuildArchiveMenu(QMenuBar* bar, MenuActions& actions);
 // The keys without a menu item, on window.
 void BuildFrameKeys(QWidget* window, MenuActions& actions);
 

@@ -1,18 +1,13 @@
 #include "ui/main/recent_logs.h"
 
 #include <QFileInfo>
-#include <QSettings>
-#include <memory>
+
+#include "ui/main/settings_file.h"
 
 namespace qelta::ui {
 namespace {
 
 const QString RecentKey = QStringLiteral("recentLogs");
-
-std::unique_ptr<QSettings> OpenSettings(const QString& file) {
-  if (file.isEmpty()) return std::make_unique<QSettings>(QStringLiteral("QELTA"), QStringLiteral("qelta"));
-  return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
 
 }  // namespace
 

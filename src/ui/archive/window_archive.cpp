@@ -1,0 +1,70 @@
+// The main window's part in the mission archive: Archive > Add Loaded Logs.
+
+#include <QAction>
+#include <exception>
+
+#include "archive/archive_file.h"
+#include "ui/archive/archive_feed.h"
+#include "ui/main/main_window.h"
+#include "ui/main/settings_file.h"
+#include "ui/trends/trends_window.h"
+
+namespace qelta::ui {
+namespace {
+
+const QString AddLoadedKey = QStringLiteral("archive/addLoadedLogs");
+
+}  // namespace
+
+void MainWindow::WireArchive() {
+  QString path = m_seams.archivePath;
+  if (path.isEmpty()) {
+    try {
+      path = QString::fromStdString(archive::DefaultArchivePath());
+    } catch (const std::exception& e) {
+      m_archiveProblem = QString::fromStdString(e.what());
+    }
+  }
+  m_archive = new ArchiveFeed(path, this);
+  m_archive->setObjectName(QStringLiteral("ArchiveFeed"));
+  m_actions.addLoadedLogs->setChecked(OpenSettings(m_seams.settingsFile)->value(AddLoadedKey, true).toBool());
+  connect(m_actions.addLoadedLogs, &QAction::toggled, this,
+          [this](bool on) { OpenSettings(m_seams.settingsFile)->setValue(AddLoadedKey, on); });
+  connect(m_archive, &ArchiveFeed::failed, this, &MainWindow::OnArchiveFailed);
+  connect(m_archive, &ArchiveFeed::added, this, [this](const QString&, qint64 newBeacons) {
+    m_archiveProblemShown = false;
+    if (m_trends != nullptr && newBeacons > 0) m_trends->Refresh();
+  });
+  connect(m_actions.trends, &QAction::triggered, this, &MainWindow::OnTrends);
+}
+
+void MainWindow::OnTrends() {
+  if (m_trends == nullptr) {
+    TrendsSeams seams;
+    seams.archivePath = m_archive->ArchivePath();
+    if (m_seams.saveCsvDialog) seams.saveDialog = m_seams.saveCsvDialog;
+    seams.decimalSeparator = m_seams.decimalSeparator;
+    m_trends = new TrendsWindow(seams, this);
+    m_trends->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  m_trends->show();
+  m_trends->raise();
+  m_trends->activateWindow();
+}
+
+void MainWindow::ArchiveLog(const QString& path) {
+  if (!m_actions.addLoadedLogs->isChecked() || path.isEmpty()) return;
+  if (!m_archiveProblem.isEmpty()) {
+    OnArchiveFailed(m_archiveProblem);
+    return;
+  }
+  m_archive->Add(path);
+}
+
+void MainWindow::OnArchiveFailed(const QString& message) {
+  if (m_archiveProblemShown) return;
+  m_archiveProblemShown = true;
+  SetStatus(QStringLiteral("not archived: %1").arg(message));
+}
+
+}  // namespace qelta::ui

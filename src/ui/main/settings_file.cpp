@@ -1,0 +1,10 @@
+#include "ui/main/settings_file.h"
+
+namespace qelta::ui {
+
+std::unique_ptr<QSettings> OpenSettings(const QString& file) {
+  if (file.isEmpty()) return std::make_unique<QSettings>(QStringLiteral("QELTA"), QStringLiteral("qelta"));
+  return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+}  // namespace qelta::ui

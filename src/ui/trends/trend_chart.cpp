@@ -1,0 +1,226 @@
+#include "ui/trends/trend_chart.h"
+
+#include <QChart>
+#include <QKeyEvent>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QValueAxis>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/chart/axis_scale.h"
+
+namespace qelta::ui {
+namespace {
+
+constexpr int TargetTicksX = 10;
+constexpr int TargetTicksY = 6;
+constexpr int FallbackColumns = 800;
+constexpr double HoverRadius = 12;
+constexpr double WheelZoom = 0.8;
+constexpr double KeyPan = 0.1;
+constexpr double MinSpan = 1e-9;
+const std::array<QColor, MaxTrendChannels> SlotColours = {QColor(32, 90, 180), QColor(200, 60, 30),
+                                                          QColor(30, 140, 60), QColor(140, 60, 160)};
+
+}  // namespace
+
+TrendChart::TrendChart(QWidget* parent) : QChartView(new QChart, parent), m_axisX(new QValueAxis) {
+  chart()->addAxis(m_axisX, Qt::AlignBottom);
+  for (int slot = 0; slot < MaxTrendChannels; ++slot) {
+    auto* axis = new QValueAxis;
+    auto* line = new QLineSeries;
+    const QColor colour = SlotColours[static_cast<std::size_t>(slot)];
+    line->setColor(colour);
+    axis->setLinePenColor(colour);
+    axis->setLabelsColor(colour);
+    chart()->addAxis(axis, slot % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+    chart()->addSeries(line);
+    line->attachAxis(m_axisX);
+    line->attachAxis(axis);
+    axis->setVisible(false);
+    line->setVisible(false);
+    m_axisY[static_cast<std::size_t>(slot)] = axis;
+    m_lines[static_cast<std::size_t>(slot)] = line;
+    connect(axis, &QValueAxis::rangeChanged, this, &TrendChart::OnAxisChanged);
+  }
+  connect(m_axisX, &QValueAxis::rangeChanged, this, &TrendChart::OnAxisChanged);
+  setRubberBand(QChartView::RectangleRubberBand);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TrendChart::Show(const TrendSeries* series, bool keepRange) {
+  const AxisRange kept = VisibleX();
+  m_series = series;
+  m_fullX = series->FullX();
+  m_fullY.clear();
+  for (int slot = 0; slot < MaxTrendChannels; ++slot) {
+    const bool used = slot < series->Slots();
+    m_axisY[static_cast<std::size_t>(slot)]->setVisible(used);
+    m_lines[static_cast<std::size_t>(slot)]->setVisible(used);
+    if (!used) {
+      m_lines[static_cast<std::size_t>(slot)]->clear();
+      m_drawn[static_cast<std::size_t>(slot)].clear();
+      continue;
+    }
+    m_fullY.push_back(series->FullY(slot));
+    m_lines[static_cast<std::size_t>(slot)]->setName(QStringLiteral("channel %1").arg(series->ChannelOf(slot)));
+  }
+  m_axisX->setTitleText(series->AxisTitle());
+  ShowRange(keepRange ? kept : m_fullX, m_fullY);
+}
+
+void TrendChart::ResetZoom() {
+  if (m_series) ShowRange(m_fullX, m_fullY);
+}
+
+AxisRange TrendChart::VisibleX() const { return {m_axisX->min(), m_axisX->max()}; }
+
+void TrendChart::ShowRange(AxisRange x, const std::vector<AxisRange>& ys) {
+  if (!m_series) return;
+  if (!(x.max - x.min > MinSpan)) return;
+  m_scaling = true;  // the ranges set here are not the user's
+  SetAxisScale(m_axisX, x, TargetTicksX, TickForm::Fraction);
+  for (std::size_t slot = 0; slot < ys.size(); ++slot) {
+    SetAxisScale(m_axisY[slot], ys[slot], TargetTicksY, TickForm::Fraction);
+  }
+  m_scaling = false;
+  Refill();
+  emit rangeChanged();
+}
+
+void TrendChart::OnAxisChanged() {
+  // A rubber band sets the ranges itself; ticks and points follow here.
+  if (m_scaling || !m_series) return;
+  std::vector<AxisRange> ys;
+  for (int slot = 0; slot < m_series->Slots(); ++slot) ys.push_back({AxisY(slot)->min(), AxisY(slot)->max()});
+  ShowRange(VisibleX(), ys);
+}
+
+int TrendChart::Columns() const {
+  const int width = static_cast<int>(chart()->plotArea().width());
+  return width > 0 ? width : FallbackColumns;
+}
+
+void TrendChart::Refill() {
+  for (int slot = 0; slot < m_series->Slots(); ++slot) {
+    const std::vector<archive::TrendPoint> points = m_series->Points(slot, VisibleX(), Columns());
+    QList<QPointF> list;
+    list.reserve(static_cast<qsizetype>(points.size()));
+    std::vector<std::uint32_t>& drawn = m_drawn[static_cast<std::size_t>(slot)];
+    drawn.clear();
+    drawn.reserve(points.size());
+    for (const archive::TrendPoint& p : points) {
+      list.append(QPointF(p.x, p.y));
+      drawn.push_back(p.index);
+    }
+    m_lines[static_cast<std::size_t>(slot)]->replace(list);
+  }
+}
+
+void TrendChart::ZoomX(double factor, double anchor) {
+  const AxisRange x = VisibleX();
+  ShowRange({anchor - (anchor - x.min) * factor, anchor + (x.max - anchor) * factor}, {});
+}
+
+void TrendChart::PanX(double share) {
+  const AxisRange x = VisibleX();
+  const double shift = (x.max - x.min) * share;
+  ShowRange({x.min + shift, x.max + shift}, {});
+}
+
+std::optional<TrendHover> TrendChart::HoverAt(QPointF pos) const {
+  if (!m_series) return std::nullopt;
+  std::optional<TrendHover> best;
+  double bestDistance = HoverRadius;
+  for (int slot = 0; slot < m_series->Slots(); ++slot) {
+    QLineSeries* line = m_lines[static_cast<std::size_t>(slot)];
+    const QList<QPointF> points = line->points();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+      const QPointF at = chart()->mapToPosition(points[i], line);
+      const double distance = std::hypot(at.x() - pos.x(), at.y() - pos.y());
+      if (distance <= bestDistance) {
+        bestDistance = distance;
+        best = TrendHover{slot, m_drawn[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)]};
+      }
+    }
+  }
+  return best;
+}
+
+void TrendChart::wheelEvent(QWheelEvent* event) {
+  if (!m_series || event->angleDelta().y() == 0) return;
+  const double anchor = chart()->mapToValue(event->position(), m_lines[0]).x();
+  ZoomX(event->angleDelta().y() > 0 ? WheelZoom : 1 / WheelZoom, anchor);
+  event->accept();
+}
+
+void TrendChart::keyPressEvent(QKeyEvent* event) {
+  const AxisRange x = VisibleX();
+  switch (event->key()) {
+    case Qt::Key_Left:
+      PanX(-KeyPan);
+      break;
+    case Qt::Key_Right:
+      PanX(KeyPan);
+      break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      ZoomX(WheelZoom, (x.min + x.max) / 2);
+      break;
+    case Qt::Key_Minus:
+      ZoomX(1 / WheelZoom, (x.min + x.max) / 2);
+      break;
+    case Qt::Key_Home:
+    case Qt::Key_Escape:
+      ResetZoom();
+      break;
+    default:
+      QChartView::keyPressEvent(event);
+  }
+}
+
+void TrendChart::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton ||
+      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier))) {
+    m_panFrom = event->position();
+    event->accept();
+    return;
+  }
+  QChartView::mousePressEvent(event);
+}
+
+void TrendChart::mouseMoveEvent(QMouseEvent* event) {
+  if (m_panFrom) {
+    const double width = chart()->plotArea().width();
+    if (width > 0) PanX(-(event->position().x() - m_panFrom->x()) / width);
+    m_panFrom = event->position();
+    event->accept();
+    return;
+  }
+  emit hovered(HoverAt(event->position()));
+  QChartView::mouseMoveEvent(event);
+}
+
+void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_panFrom) {
+    m_panFrom.reset();
+    event->accept();
+    return;
+  }
+  QChartView::mouseReleaseEvent(event);
+}
+
+void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  ResetZoom();
+  event->accept();
+}
+
+void TrendChart::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  if (m_series) Refill();
+}
+
+}  // namespace qelta::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "archive/channel_trend.h"
+#include "ui/chart/chart_scale.h"
+
+namespace qelta::ui {
+
+inline constexpr int MaxTrendChannels = 4;
+
+// The archive's beacons ready to chart: the channels asked for, and x on
+// the chosen axis in chart units (reception time in days from 00:00 UTC of
+// the first reception day, satellite time in days, archive order as the
+// beacon's number).
+class TrendSeries {
+ public:
+  // Reads the whole archive afresh; throws QeltaError.
+  void Read(archive::Archive& archive, std::vector<int> channels);
+  void SetAxis(archive::TrendAxis axis);
+
+  archive::TrendAxis Axis() const { return m_axis; }
+  const archive::TrendTable& Table() const { return m_table; }
+  int Slots() const { return static_cast<int>(m_table.channels.size()); }
+  int ChannelOf(int slot) const { return m_table.channels[static_cast<std::size_t>(slot)]; }
+  std::span<const double> Xs() const { return m_xs; }
+  std::span<const double> Values(int slot) const { return m_table.values[static_cast<std::size_t>(slot)]; }
+  // Beacons placed on the axis (x known), sorted by x.
+  std::size_t Placed() const { return m_sorted.size(); }
+  // The chart units' origin on the reception axis, ms since 1970 UTC.
+  std::int64_t OriginMs() const { return m_originMs; }
+  QString AxisTitle() const;
+
+  // The placed beacons' span, widened to a unit when they share one x.
+  AxisRange FullX() const;
+  AxisRange FullY(int slot) const;
+  std::vector<archive::TrendPoint> Points(int slot, AxisRange x, int columns) const;
+  archive::RangeSummary Summary(int slot, AxisRange x) const;
+  // The beacons with x in range, in archive order.
+  std::vector<std::uint32_t> BeaconsIn(AxisRange x) const;
+
+ private:
+  archive::TrendTable m_table;
+  archive::TrendAxis m_axis = archive::TrendAxis::ReceptionTime;
+  std::vector<double> m_xs;
+  std::vector<std::uint32_t> m_sorted;
+  std::int64_t m_originMs = 0;
+};
+
+}  // namespace qelta::ui

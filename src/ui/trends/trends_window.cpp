@@ -1,0 +1,200 @@
+#include "ui/trends/trends_window.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "format/fixed_form.h"
+#include "format/utc_time.h"
+#include "format/value_forms.h"
+#include "model/channel_catalogue.h"
+#include "ui/trends/trend_export.h"
+
+namespace qelta::ui {
+namespace {
+
+constexpr int NoChannel = -1;
+
+QString ChannelName(int channel) {
+  return QStringLiteral("%1 %2").arg(channel).arg(
+      QString::fromUtf8(Channel(channel).label.Name.data(), static_cast<qsizetype>(Channel(channel).label.Name.size()))
+          .trimmed());
+}
+
+QComboBox* ChannelPicker(int slot, QWidget* parent) {
+  auto* picker = new QComboBox(parent);
+  picker->setObjectName(QStringLiteral("TrendChannel%1").arg(slot + 1));
+  if (slot > 0) picker->addItem(QStringLiteral("(none)"), NoChannel);
+  for (int channel = 0; channel < static_cast<int>(ChannelCount); ++channel) {
+    picker->addItem(ChannelName(channel), channel);
+  }
+  return picker;
+}
+
+}  // namespace
+
+QString AskForCsvPath(QWidget* parent) {
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Export visible range as CSV"), QString(),
+                                      QStringLiteral("CSV files (*.csv);;All files (*)"));
+}
+
+TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_seams(std::move(seams)), m_chart(new TrendChart(this)),
+      m_axisPicker(new QComboBox(this)), m_readout(new QLabel(this)) {
+  setObjectName(QStringLiteral("TrendsWindow"));
+  setWindowTitle(QStringLiteral("Trends"));
+  auto* top = new QHBoxLayout;
+  for (int slot = 0; slot < MaxTrendChannels; ++slot) {
+    m_pickers[static_cast<std::size_t>(slot)] = ChannelPicker(slot, this);
+    top->addWidget(m_pickers[static_cast<std::size_t>(slot)]);
+  }
+  m_axisPicker->setObjectName(QStringLiteral("TrendAxis"));
+  m_axisPicker->addItem(QStringLiteral("Reception time (UTC)"), static_cast<int>(archive::TrendAxis::ReceptionTime));
+  m_axisPicker->addItem(QStringLiteral("Satellite time"), static_cast<int>(archive::TrendAxis::SatelliteTime));
+  m_axisPicker->addItem(QStringLiteral("Archive order"), static_cast<int>(archive::TrendAxis::ArchiveOrder));
+  top->addWidget(m_axisPicker);
+  auto* reset = new QPushButton(QStringLiteral("Reset Zoom"), this);
+  reset->setObjectName(QStringLiteral("TrendResetZoom"));
+  auto* exportButton = new QPushButton(QStringLiteral("Export visible range as CSV..."), this);
+  exportButton->setObjectName(QStringLiteral("TrendExport"));
+  top->addWidget(reset);
+  top->addWidget(exportButton);
+  top->addStretch();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(m_chart, 1);
+  for (int slot = 0; slot < MaxTrendChannels; ++slot) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("TrendSummary%1").arg(slot + 1));
+    m_summaries[static_cast<std::size_t>(slot)] = label;
+    layout->addWidget(label);
+  }
+  m_readout->setObjectName(QStringLiteral("TrendReadout"));
+  m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(m_readout);
+  resize(1000, 640);
+
+  m_pickers[0]->setCurrentIndex(m_pickers[0]->findData(FirstChannel));
+  for (QComboBox* picker : m_pickers) {
+    connect(picker, &QComboBox::currentIndexChanged, this, [this] {
+      if (!m_choosing) Reread(false);
+    });
+  }
+  connect(m_axisPicker, &QComboBox::currentIndexChanged, this, [this] {
+    m_series.SetAxis(static_cast<archive::TrendAxis>(m_axisPicker->currentData().toInt()));
+    m_chart->Show(&m_series, false);
+  });
+  connect(reset, &QPushButton::clicked, m_chart, &TrendChart::ResetZoom);
+  connect(exportButton, &QPushButton::clicked, this, &TrendsWindow::OnExport);
+  connect(m_chart, &TrendChart::rangeChanged, this, &TrendsWindow::ShowSummaries);
+  connect(m_chart, &TrendChart::hovered, this, [this](std::optional<TrendHover> hover) {
+    if (hover) m_readout->setText(HoverText(*hover));
+  });
+  Reread(false);
+}
+
+void TrendsWindow::SetChannels(const std::vector<int>& channels) {
+  m_choosing = true;
+  for (int slot = 0; slot < MaxTrendChannels; ++slot) {
+    const int channel = slot < static_cast<int>(channels.size()) ? channels[static_cast<std::size_t>(slot)] : NoChannel;
+    QComboBox* picker = m_pickers[static_cast<std::size_t>(slot)];
+    const int index = picker->findData(channel);
+    if (index >= 0) picker->setCurrentIndex(index);
+  }
+  m_choosing = false;
+  Reread(false);
+}
+
+void TrendsWindow::SetAxis(archive::TrendAxis axis) {
+  m_axisPicker->setCurrentIndex(m_axisPicker->findData(static_cast<int>(axis)));
+}
+
+std::vector<int> TrendsWindow::ChosenChannels() const {
+  std::vector<int> channels;
+  for (const QComboBox* picker : m_pickers) {
+    const int channel = picker->currentData().toInt();
+    if (channel != NoChannel) channels.push_back(channel);
+  }
+  return channels;
+}
+
+void TrendsWindow::Refresh() { Reread(true); }
+
+void TrendsWindow::Reread(bool keepRange) {
+  try {
+    archive::Archive archive(m_seams.archivePath.toStdString());
+    m_series.Read(archive, ChosenChannels());
+  } catch (const std::exception& e) {
+    m_readout->setText(QStringLiteral("cannot read the archive '%1': %2")
+                           .arg(m_seams.archivePath, QString::fromStdString(e.what())));
+    return;
+  }
+  m_chart->Show(&m_series, keepRange && m_series.Placed() > 0);
+  m_readout->setText(QStringLiteral("%1 beacons in the archive '%2'")
+                         .arg(m_series.Table().Size())
+                         .arg(m_seams.archivePath));
+}
+
+QString TrendsWindow::SummaryText(int slot) const {
+  if (slot >= m_series.Slots()) return {};
+  const archive::RangeSummary summary = m_series.Summary(slot, m_chart->VisibleX());
+  const QString name = ChannelName(m_series.ChannelOf(slot));
+  if (summary.count == 0) return QStringLiteral("%1: no beacons in view").arg(name);
+  const char separator = m_seams.decimalSeparator;
+  return QStringLiteral("%1: minimum %2, maximum %3, mean %4 (%5 beacons in view)")
+      .arg(name, QString::fromStdString(FixedForm(summary.min, separator)),
+           QString::fromStdString(FixedForm(summary.max, separator)),
+           QString::fromStdString(FixedForm(summary.mean, separator)))
+      .arg(summary.count);
+}
+
+void TrendsWindow::ShowSummaries() {
+  for (int slot = 0; slot < MaxTrendChannels; ++slot) {
+    QLabel* label = m_summaries[static_cast<std::size_t>(slot)];
+    label->setText(SummaryText(slot));
+    label->setVisible(slot < m_series.Slots());
+  }
+}
+
+QString TrendsWindow::ReadoutText() const { return m_readout->text(); }
+
+QString TrendsWindow::HoverText(const TrendHover& hover) const {
+  const archive::TrendTable& table = m_series.Table();
+  const int channel = m_series.ChannelOf(hover.slot);
+  const double value = m_series.Values(hover.slot)[hover.beacon];
+  const std::int64_t ms = table.receivedMs[hover.beacon];
+  const auto logId = static_cast<std::size_t>(table.logId[hover.beacon]);
+  const QString log = logId < table.logPaths.size() ? QString::fromStdString(table.logPaths[logId]) : QString();
+  return QStringLiteral("channel %1 = %2, received %3, beacon %4 of %5")
+      .arg(channel)
+      .arg(QString::fromStdString(DisplayText(value, Channel(channel).display, m_seams.decimalSeparator)),
+           ms == archive::NoTime ? QStringLiteral("(unknown)") : QString::fromStdString(UtcTime(ms)))
+      .arg(table.order[hover.beacon])
+      .arg(log);
+}
+
+QString TrendsWindow::ExportVisible(const QString& path) {
+  std::vector<std::int64_t> ids;
+  for (const std::uint32_t beacon : m_series.BeaconsIn(m_chart->VisibleX())) {
+    ids.push_back(m_series.Table().order[beacon]);
+  }
+  try {
+    archive::Archive archive(m_seams.archivePath.toStdString());
+    WriteTrendCsv(archive, ids, path.toStdString(), m_seams.decimalSeparator);
+  } catch (const std::exception& e) {
+    return QStringLiteral("cannot export to '%1': %2").arg(path, QString::fromStdString(e.what()));
+  }
+  return QStringLiteral("%1 beacons written to '%2'").arg(ids.size()).arg(path);
+}
+
+void TrendsWindow::OnExport() {
+  const QString path = m_seams.saveDialog(this);
+  if (!path.isEmpty()) m_readout->setText(ExportVisible(path));
+}
+
+}  // namespace qelta::ui
