@@ -96,6 +96,9 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     if (hover) m_readout->setText(HoverText(*hover));
   });
   Reread(false);
+  // Logs without reception times place nothing on that axis: show them on
+  // satellite time instead.
+  if (m_series.Placed() == 0 && m_series.Table().Size() > 0) SetAxis(archive::TrendAxis::SatelliteTime);
 }
 
 void TrendsWindow::SetChannels(const std::vector<int>& channels) {
