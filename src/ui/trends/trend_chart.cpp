@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/channel_catalogue.h"
 #include "ui/chart/axis_scale.h"
 
 namespace qelta::ui {
@@ -66,7 +67,10 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
       continue;
     }
     m_fullY.push_back(series->FullY(slot));
-    m_lines[static_cast<std::size_t>(slot)]->setName(QStringLiteral("channel %1").arg(series->ChannelOf(slot)));
+    const int channel = series->ChannelOf(slot);
+    const std::string_view name = Channel(channel).label.Name;
+    m_lines[static_cast<std::size_t>(slot)]->setName(
+        QStringLiteral("%1 %2").arg(channel).arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
   }
   m_axisX->setTitleText(series->AxisTitle());
   ShowRange(keepRange ? kept : m_fullX, m_fullY);
