@@ -287,8 +287,9 @@ TEST_F(LiveWindowTest, WhatCannotStartSaysWhy) {
 }
 
 // A loaded log's reception times: the frame on view's, from the timestamp
-// frame directly before it (padding between the two does not count).
-TEST_F(LiveWindowTest, ReceptionLabelShowsTheTimeOfTheFrameOnView) {
+// frame directly before it (padding between the two does not count), and
+// each point's in the chart's hover text.
+TEST_F(LiveWindowTest, ReceptionTimesShowForTheFrameOnViewAndInTheHover) {
   Bytes log;
   AppendTimestampFrame(log, 1'781'400'000'123);
   framegen::Append(log, Beacons({FirstBeacon(), SecondBeacon()}));
@@ -302,9 +303,17 @@ TEST_F(LiveWindowTest, ReceptionLabelShowsTheTimeOfTheFrameOnView) {
   for (int n = 3; n >= 1; --n) {
     MoveSelector(n);
     EXPECT_EQ(Received(), want[n - 1]) << n;
+    const std::string hover = Chart()->PointText(static_cast<std::size_t>(n)).toStdString();
+    EXPECT_TRUE(hover.starts_with("#" + std::to_string(n) + ": ")) << hover;
+    if (*want[n - 1] != '\0') {
+      EXPECT_TRUE(hover.ends_with(std::string(", ") + want[n - 1])) << hover;
+    } else {
+      EXPECT_EQ(hover.find("received"), std::string::npos) << hover;
+    }
   }
   Open(MakeLog("undated.kss", Beacons({FirstBeacon()})));
   EXPECT_EQ(Received(), "");
+  EXPECT_EQ(Chart()->PointText(1).toStdString().find("received"), std::string::npos);
 }
 
 // The label has room of its own: inside the client area, right of every
