@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "export/csv_writer.h"
-#include "ingest/byte_source.h"
+#include "decoded_bytes.h"
 #include "ingest/log_loader.h"
 #include "ingest/timestamp_frame.h"
 #include "kiss_server.h"
@@ -22,6 +22,9 @@
 namespace qelta::uitest {
 namespace {
 
+using testing::Decode;
+using testing::Decoded;
+using testing::Joined;
 using testing::KissServer;
 using testing::ReadFile;
 
@@ -41,26 +44,6 @@ std::vector<Bytes> TncFrames(int count) {
     }
   }
   return frames;
-}
-
-Bytes Joined(const std::vector<Bytes>& frames, std::size_t from, std::size_t to) {
-  Bytes out;
-  for (std::size_t i = from; i < to; ++i) framegen::Append(out, frames[i]);
-  return out;
-}
-
-struct Decoded {
-  LoadReport report;
-  std::vector<TelemetryRecord> records;
-};
-
-Decoded Decode(std::span<const std::uint8_t> bytes) {
-  Decoded decoded;
-  MemoryByteSource source(bytes);
-  LoadHooks hooks;
-  hooks.onBeacon = [&](const TelemetryRecord& r) { decoded.records.push_back(r); };
-  decoded.report = LoadLog(source, hooks);
-  return decoded;
 }
 
 std::string RecordedLog(const std::filesystem::path& folder) {
