@@ -29,26 +29,8 @@ done
 WORK="$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/qelta-archive-bench.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 
-now_ns() { date +%s%N; }
-holds() { awk "BEGIN { exit !($1) }"; }
-seconds_of() {
-  local start end
-  start=$(now_ns)
-  "$@"
-  end=$(now_ns)
-  awk "BEGIN { printf \"%.3f\", ($end - $start) / 1e9 }"
-}
-# Best of RUNS; "before" runs untimed ahead of each run.
-best_of() {
-  local before="$1" best="" t
-  shift
-  for ((i = 0; i < RUNS; i++)); do
-    eval "$before"
-    t=$(seconds_of "$@")
-    if [[ -z "$best" ]] || holds "$t < $best"; then best=$t; fi
-  done
-  echo "$best"
-}
+TIME_DECIMALS=3
+source "$ROOT/bench/timing.sh"
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 verdict() { if holds "$1"; then echo "met"; else echo "MISSED"; fi; }
 

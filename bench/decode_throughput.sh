@@ -31,31 +31,9 @@ fi
 WORK="$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/qelta-bench.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 
-now_ns() { date +%s%N; }
 # Arithmetic on decimals without bc, which a fresh Debian lacks: calc EXPR.
 calc() { awk "BEGIN { printf \"%.6g\", $1 }"; }
-holds() { awk "BEGIN { exit !($1) }"; }
-
-# Seconds taken by the command, to the microsecond.
-seconds_of() {
-  local start end
-  start=$(now_ns)
-  "$@"
-  end=$(now_ns)
-  awk "BEGIN { printf \"%.6f\", ($end - $start) / 1e9 }"
-}
-
-# Best of RUNS; "before" runs untimed ahead of each run (removing output).
-best_of() {
-  local before="$1" best="" t
-  shift
-  for ((i = 0; i < RUNS; i++)); do
-    eval "$before"
-    t=$(seconds_of "$@")
-    if [[ -z "$best" ]] || holds "$t < $best"; then best=$t; fi
-  done
-  echo "$best"
-}
+source "$ROOT/bench/timing.sh"
 
 decode_quietly() { "$DECODE" "$1" > /dev/null; }
 read_log() { cat "$1" > /dev/null; }

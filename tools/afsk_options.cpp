@@ -1,29 +1,15 @@
 #include "afsk_options.h"
 
-#include <charconv>
-#include <optional>
+#include "option_values.h"
 
 namespace qelta::afsk {
 namespace {
 
+using options::ParseNumber;
+using options::Quoted;
+
 constexpr int MaxPreamble = 1000;
 constexpr double MaxGapSeconds = 60.0;
-
-template <typename T>
-std::optional<T> ParseNumber(std::string_view text) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// Built piece by piece: operator+ on a temporary trips a false -Wrestrict in g++ 12.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
 
 AfskCommand Fail(std::string error) {
   AfskCommand command;

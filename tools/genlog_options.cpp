@@ -1,28 +1,14 @@
 #include "genlog_options.h"
 
-#include <charconv>
-#include <optional>
+#include "option_values.h"
 
 namespace qelta::genlog {
 namespace {
 
+using options::ParseNumber;
+using options::Quoted;
+
 constexpr double MaxOthersRatio = 100.0;
-
-template <typename T>
-std::optional<T> ParseNumber(std::string_view text) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// Built piece by piece: operator+ on a temporary trips a false -Wrestrict in g++ 12.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
 
 GenlogCommand Fail(std::string error) {
   GenlogCommand command;

@@ -5,27 +5,15 @@
 
 #include <QCoreApplication>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "cli/decode_command.h"
+#include "cli/fd_write.h"
 #include "cli/live_command.h"
 #include "cli/locale_separator.h"
 
-namespace {
-
-bool WriteTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-}  // namespace
+using qelta::cli::WriteTo;
 
 int main(int argc, char** argv) {
   // Before Qt starts any thread, so that every thread leaves SIGINT and

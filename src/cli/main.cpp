@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "cli/decode_command.h"
+#include "cli/fd_write.h"
 #include "cli/program_folder.h"
 #include "cli/locale_separator.h"
 
-namespace {
+using qelta::cli::WriteTo;
 
-// Writes all of text to fd; false when it could not.
-bool WriteTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+namespace {
 
 // --listen and --follow are the work of a program beside this one, which
 // links Qt's network and serial port modules; the batch runs never load

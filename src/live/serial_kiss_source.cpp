@@ -5,9 +5,7 @@
 namespace qelta::live {
 
 SerialKissSource::SerialKissSource(QString device, qint32 baud, QObject* parent)
-    : LiveSource(parent), m_device(std::move(device)), m_baud(baud) {
-  m_retry.setSingleShot(true);
-  connect(&m_retry, &QTimer::timeout, this, &SerialKissSource::Open);
+    : LiveSource(parent), m_device(std::move(device)), m_baud(baud), m_retry(*this, [this] { Open(); }) {
   connect(&m_port, &QSerialPort::errorOccurred, this, &SerialKissSource::OnError);
   // A peer faster than the decoding waits in the kernel's buffer, not in
   // ours: memory stays bounded whatever it sends.
@@ -28,7 +26,7 @@ void SerialKissSource::Start() {
 
 void SerialKissSource::Stop() {
   m_stopped = true;
-  m_retry.stop();
+  m_retry.Stop();
   if (m_port.isOpen()) m_port.close();
 }
 
@@ -53,9 +51,7 @@ void SerialKissSource::Open() {
     }
     return;
   }
-  m_delay.Reset();
-  m_lastState = "connected to " + Name();
-  emit stateChanged(m_lastState);
+  m_retry.Connected();
 }
 
 void SerialKissSource::OnError(QSerialPort::SerialPortError error) {
@@ -67,11 +63,7 @@ void SerialKissSource::OnError(QSerialPort::SerialPortError error) {
 }
 
 void SerialKissSource::WaitAndRetry(const QString& reason) {
-  if (m_stopped || m_retry.isActive()) return;
-  const QString state = "waiting for the TNC at " + Name() + ": " + reason;
-  if (state != m_lastState) emit stateChanged(state);
-  m_lastState = state;
-  m_retry.start(m_delay.NextMs());
+  if (!m_stopped) m_retry.Wait(reason);
 }
 
 }  // namespace qelta::live

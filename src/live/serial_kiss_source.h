@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QSerialPort>
-#include <QTimer>
 
 #include "live/live_source.h"
+#include "live/tnc_retry.h"
 
 namespace qelta::live {
 
@@ -30,11 +30,9 @@ class SerialKissSource final : public LiveSource {
   QString m_device;
   qint32 m_baud;
   QSerialPort m_port;
-  QTimer m_retry;
-  RetryDelay m_delay;
+  TncRetry m_retry;
   QByteArray m_buffer;
   bool m_stopped = true;
-  QString m_lastState;
 };
 
 }  // namespace qelta::live

@@ -26,10 +26,8 @@ QString Reason(QAbstractSocket::SocketError error, const QString& text) {
 }  // namespace
 
 TcpKissSource::TcpKissSource(QString host, quint16 port, QObject* parent)
-    : LiveSource(parent), m_host(std::move(host)), m_port(port) {
-  m_retry.setSingleShot(true);
+    : LiveSource(parent), m_host(std::move(host)), m_port(port), m_retry(*this, [this] { Connect(); }) {
   m_connectTimeout.setSingleShot(true);
-  connect(&m_retry, &QTimer::timeout, this, &TcpKissSource::Connect);
   connect(&m_connectTimeout, &QTimer::timeout, this, [this] {
     WaitAndRetry("no answer");  // first, so the abort's own error is not told
     m_socket.abort();
@@ -55,7 +53,7 @@ void TcpKissSource::Start() {
 
 void TcpKissSource::Stop() {
   m_stopped = true;
-  m_retry.stop();
+  m_retry.Stop();
   m_connectTimeout.stop();
   m_connected = false;
   m_socket.abort();
@@ -71,9 +69,7 @@ void TcpKissSource::Connect() {
 void TcpKissSource::OnConnected() {
   m_connectTimeout.stop();
   m_connected = true;
-  m_delay.Reset();
-  m_lastState = "connected to " + Name();
-  emit stateChanged(m_lastState);
+  m_retry.Connected();
 }
 
 void TcpKissSource::OnDisconnected() {
@@ -95,11 +91,7 @@ void TcpKissSource::OnError(QAbstractSocket::SocketError error) {
 }
 
 void TcpKissSource::WaitAndRetry(const QString& reason) {
-  if (m_stopped || m_retry.isActive()) return;
-  const QString state = "waiting for the TNC at " + Name() + ": " + reason;
-  if (state != m_lastState) emit stateChanged(state);
-  m_lastState = state;
-  m_retry.start(m_delay.NextMs());
+  if (!m_stopped) m_retry.Wait(reason);
 }
 
 }  // namespace qelta::live

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "live/live_source.h"
+#include "live/tnc_retry.h"
 
 namespace qelta::live {
 
@@ -30,13 +31,11 @@ class TcpKissSource final : public LiveSource {
   QString m_host;
   quint16 m_port;
   QTcpSocket m_socket;
-  QTimer m_retry;
+  TncRetry m_retry;
   QTimer m_connectTimeout;
-  RetryDelay m_delay;
   QByteArray m_buffer;
   bool m_connected = false;
   bool m_stopped = true;
-  QString m_lastState;  // the last line told, so that each change is told once
 };
 
 }  // namespace qelta::live

@@ -2,12 +2,15 @@
 
 // Small hand-made beacons, logs and network exports for the archive tests.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_builder.h"
 #include "tools/generated_log.h"
 #include "ingest/telemetry_decoder.h"
+#include "ingest/timestamp_frame.h"
 #include "temp_dir.h"
 
 namespace qelta::testing {
@@ -34,6 +37,19 @@ inline std::string LogOf(const std::vector<int>& beacons) {
   framegen::Bytes log;
   for (const int n : beacons) {
     framegen::Append(log, framegen::KissWrap(framegen::UiFrame({"CQ", 0}, {"N0CALL", 0}, {'h', 'i'})));
+    framegen::Append(log, framegen::KissWrap(Beacon(n)));
+  }
+  return {log.begin(), log.end()};
+}
+
+// A log as a live pass records it: a timestamp frame before every frame.
+// Each beacon comes at its time, another station's frame a second before.
+inline std::string DatedLogOf(const std::vector<std::pair<std::int64_t, int>>& beacons) {
+  framegen::Bytes log;
+  for (const auto& [ms, n] : beacons) {
+    AppendTimestampFrame(log, ms - 1000);
+    framegen::Append(log, framegen::KissWrap(framegen::UiFrame({"CQ", 0}, {"N0CALL", 0}, {'h', 'i'})));
+    AppendTimestampFrame(log, ms);
     framegen::Append(log, framegen::KissWrap(Beacon(n)));
   }
   return {log.begin(), log.end()};

@@ -14,6 +14,7 @@
 
 #include "cli/decode_command.h"
 #include "decode_process.h"
+#include "decoded_bytes.h"
 #include "file_size_limit.h"
 #include "frame_builder.h"
 #include "ingest/kiss_framer.h"
@@ -41,12 +42,6 @@ std::vector<Bytes> TncFrames(int count) {
     }
   }
   return frames;
-}
-
-Bytes Joined(const std::vector<Bytes>& frames, std::size_t from, std::size_t to) {
-  Bytes out;
-  for (std::size_t i = from; i < to; ++i) framegen::Append(out, frames[i]);
-  return out;
 }
 
 // The recorded log without its timestamp frames, which must stand before

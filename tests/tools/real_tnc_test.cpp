@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "afsk_modulator.h"
+#include "decoded_bytes.h"
 #include "direwolf_tnc.h"
 #include "generated_log.h"
 #include "ingest/log_loader.h"
@@ -42,20 +43,6 @@ Bytes AsKiss(const std::vector<Bytes>& frames) {
   return out;
 }
 
-struct Loaded {
-  LoadReport report;
-  std::vector<TelemetryRecord> records;
-};
-
-Loaded Load(std::span<const std::uint8_t> bytes) {
-  Loaded loaded;
-  MemoryByteSource source(bytes);
-  LoadHooks hooks;
-  hooks.onBeacon = [&](const TelemetryRecord& r) { loaded.records.push_back(r); };
-  loaded.report = LoadLog(source, hooks);
-  return loaded;
-}
-
 bool Gone(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
 
 TEST(RealTnc, DeliversThePlantedFramesAndTheirBeacons) {
@@ -81,7 +68,7 @@ TEST(RealTnc, DeliversThePlantedFramesAndTheirBeacons) {
       << CountKissFrames(received) << " frames of " << onAir.frames.size() << " came back; direwolf said:\n"
       << tnc.Output();
 
-  const Loaded want = Load(planted.bytes), got = Load(received);
+  const Decoded want = Decode(planted.bytes), got = Decode(received);
   EXPECT_EQ(got.report.beacons, planted.tally.beacons);
   EXPECT_EQ(got.report.Rejected(), planted.tally.otherStations);
   ASSERT_EQ(got.records.size(), want.records.size());

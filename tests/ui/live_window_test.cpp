@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "export/csv_writer.h"
-#include "ingest/byte_source.h"
+#include "decoded_bytes.h"
 #include "ingest/log_loader.h"
 #include "ingest/timestamp_frame.h"
 #include "kiss_server.h"
@@ -22,6 +22,9 @@
 namespace qelta::uitest {
 namespace {
 
+using testing::Decode;
+using testing::Decoded;
+using testing::Joined;
 using testing::KissServer;
 using testing::ReadFile;
 
@@ -41,26 +44,6 @@ std::vector<Bytes> TncFrames(int count) {
     }
   }
   return frames;
-}
-
-Bytes Joined(const std::vector<Bytes>& frames, std::size_t from, std::size_t to) {
-  Bytes out;
-  for (std::size_t i = from; i < to; ++i) framegen::Append(out, frames[i]);
-  return out;
-}
-
-struct Decoded {
-  LoadReport report;
-  std::vector<TelemetryRecord> records;
-};
-
-Decoded Decode(std::span<const std::uint8_t> bytes) {
-  Decoded decoded;
-  MemoryByteSource source(bytes);
-  LoadHooks hooks;
-  hooks.onBeacon = [&](const TelemetryRecord& r) { decoded.records.push_back(r); };
-  decoded.report = LoadLog(source, hooks);
-  return decoded;
 }
 
 std::string RecordedLog(const std::filesystem::path& folder) {
@@ -287,8 +270,9 @@ TEST_F(LiveWindowTest, WhatCannotStartSaysWhy) {
 }
 
 // A loaded log's reception times: the frame on view's, from the timestamp
-// frame directly before it (padding between the two does not count).
-TEST_F(LiveWindowTest, ReceptionLabelShowsTheTimeOfTheFrameOnView) {
+// frame directly before it (padding between the two does not count), and
+// each point's in the chart's hover text.
+TEST_F(LiveWindowTest, ReceptionTimesShowForTheFrameOnViewAndInTheHover) {
   Bytes log;
   AppendTimestampFrame(log, 1'781'400'000'123);
   framegen::Append(log, Beacons({FirstBeacon(), SecondBeacon()}));
@@ -302,9 +286,17 @@ TEST_F(LiveWindowTest, ReceptionLabelShowsTheTimeOfTheFrameOnView) {
   for (int n = 3; n >= 1; --n) {
     MoveSelector(n);
     EXPECT_EQ(Received(), want[n - 1]) << n;
+    const std::string hover = Chart()->PointText(static_cast<std::size_t>(n)).toStdString();
+    EXPECT_TRUE(hover.starts_with("#" + std::to_string(n) + ": ")) << hover;
+    if (*want[n - 1] != '\0') {
+      EXPECT_TRUE(hover.ends_with(std::string(", ") + want[n - 1])) << hover;
+    } else {
+      EXPECT_EQ(hover.find("received"), std::string::npos) << hover;
+    }
   }
   Open(MakeLog("undated.kss", Beacons({FirstBeacon()})));
   EXPECT_EQ(Received(), "");
+  EXPECT_EQ(Chart()->PointText(1).toStdString().find("received"), std::string::npos);
 }
 
 // The label has room of its own: inside the client area, right of every

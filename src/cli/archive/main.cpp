@@ -1,29 +1,17 @@
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "cli/archive/archive_command.h"
+#include "cli/fd_write.h"
 #include "cli/locale_separator.h"
 
-namespace {
-
-bool WriteTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-}  // namespace
+using qelta::cli::WriteTo;
 
 int main(int argc, char** argv) {
   const qelta::cli::Console console{[](std::string_view t) { WriteTo(STDOUT_FILENO, t); },
-                                    [](std::string_view t) { WriteTo(STDERR_FILENO, t); }, STDOUT_FILENO};
+                                    [](std::string_view t) { WriteTo(STDERR_FILENO, t); }, STDOUT_FILENO, {}};
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The locale module's warning names qelta-decode, whose module it is.
   const auto warn = [&console](std::string_view text) {

@@ -304,6 +304,8 @@ QString ChannelChart::PointText(std::size_t record) const {
   const DisplayKind kind = m_kind == DisplayKind::Bits ? DisplayKind::Integer : m_kind;
   QString text = QStringLiteral("#%1: %2").arg(record).arg(ToQString(DisplayText(value, kind, m_separator)));
   if (!m_unit.isEmpty()) text += QLatin1Char(' ') + m_unit;
+  const QString received = m_receptionTimes ? ReceivedText(m_receptionTimes(record)) : QString();
+  if (!received.isEmpty()) text += QStringLiteral(", ") + received;
   return text;
 }
 

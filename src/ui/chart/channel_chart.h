@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "model/channel_catalogue.h"
@@ -28,6 +29,9 @@ struct XPlacement {
   std::vector<double> xs;
   QString title;
 };
+
+// When record n (1-based) was received, in ms since 1970-01-01 UTC, if known.
+using ReceptionTimes = std::function<std::optional<std::int64_t>(std::size_t record)>;
 
 // Asks where to save the chart's picture; empty when cancelled.
 using SavePngDialog = std::function<QString(QWidget* parent)>;
@@ -61,6 +65,8 @@ class ChannelChart : public QChartView {
   // line's text for it.
   QString SaveAsPng(const QString& path);
   void SetSavePngDialog(SavePngDialog dialog) { m_savePngDialog = std::move(dialog); }
+  // Where the hover text finds each record's reception time.
+  void SetReceptionTimes(ReceptionTimes times) { m_receptionTimes = std::move(times); }
   QMenu* ContextMenu() const { return m_menu; }
   void ResetZoom();
   // A record received while the chart is on view: the full range grows to
@@ -74,7 +80,8 @@ class ChannelChart : public QChartView {
   // Hands back the values' buffer for the next ShowSeries to reuse; the
   // chart must be given a series again right after.
   std::vector<double> TakeValues() { return std::move(m_values); }
-  // "#n: value unit" for record n (1-based).
+  // "#n: value unit" for record n (1-based), then ", received <UTC time>"
+  // when it has one.
   QString PointText(std::size_t record) const;
   // The record whose x lies nearest pos (view coordinates), if pos is over
   // the plot and the chart holds records.
@@ -124,6 +131,7 @@ class ChannelChart : public QChartView {
   QLineSeries* m_cursor;
   QMenu* m_menu = nullptr;
   SavePngDialog m_savePngDialog;
+  ReceptionTimes m_receptionTimes;
   QValueAxis* m_axisX;
   QValueAxis* m_axisY;
   std::vector<double> m_values;

@@ -4,6 +4,8 @@
 // the system spells them) and Qt's.
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,9 @@ QString FromPathString(const std::string& path);
 // The user's decimal separator for numbers on view and in the files; "."
 // when the locale's is not a single ASCII character.
 char SystemDecimalSeparator();
+
+// "received 2026-12-14T01:23:45.678Z" (UTC) for a reception time in ms since
+// 1970-01-01; empty without one.
+QString ReceivedText(std::optional<std::int64_t> ms);
 
 }  // namespace qelta::ui

@@ -1,6 +1,5 @@
 #include "ui/live/reception_label.h"
 
-#include "format/utc_time.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -14,7 +13,7 @@ ReceptionLabel::ReceptionLabel(const TwipScale& scale, QWidget* host) : QLabel(h
 }
 
 void ReceptionLabel::ShowTime(std::optional<std::int64_t> ms) {
-  setText(ms && *ms >= 0 ? QStringLiteral("received ") + ToQString(UtcTime(*ms)) : QString());
+  setText(ReceivedText(ms));
 }
 
 }  // namespace qelta::ui

@@ -130,6 +130,7 @@ void MainWindow::ConnectKeys() {
           [this](std::size_t record) { m_area.selector->MoveTo(static_cast<int>(record)); });
   connect(m_area.chart, &ChannelChart::saved, this, &MainWindow::SetStatus);
   if (m_seams.savePngDialog) m_area.chart->SetSavePngDialog(m_seams.savePngDialog);
+  m_area.chart->SetReceptionTimes([this](std::size_t record) { return m_store.ReceivedMs(record); });
   // The boxes would keep these keys to themselves.
   auto* filter = new WindowKeyFilter({m_actions.nextFrame->shortcut(), m_actions.previousFrame->shortcut(),
                                       m_actions.firstFrame->shortcut(), m_actions.lastFrame->shortcut(),

@@ -19,7 +19,7 @@ struct RunResult {
 
 RunResult RunArchive(const std::vector<std::string>& args, char separator = '.') {
   RunResult run;
-  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; }, -1};
+  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; }, -1, {}};
   run.status = RunArchiveCommand(ParseArchiveCommandLine(args), [separator] { return separator; }, console);
   return run;
 }
@@ -55,6 +55,7 @@ struct OverlapCase {
   std::vector<Step> steps;
   std::vector<int> exported;           // beacon numbers, in archive order
   std::vector<std::string> utcFields;  // the first column of export --utc
+  std::string stats = {};              // stats after its "archive:" line; empty: not checked
 };
 
 std::string Net(std::initializer_list<std::pair<const char*, int>> lines) {
@@ -62,6 +63,8 @@ std::string Net(std::initializer_list<std::pair<const char*, int>> lines) {
   for (const auto& [time, n] : lines) text += testing::ExportLine(time, n);
   return text;
 }
+
+constexpr std::int64_t Noon = 1'772'366'400'000;  // 2026-03-01T12:00:00Z
 
 const OverlapCase OverlapCases[] = {
     {"SameBeaconsInTwoLogs",
@@ -108,6 +111,16 @@ const OverlapCase OverlapCases[] = {
       {"three.txt", Net({{"2026-03-01 12:00:08", 4}}), true, "1 lines, 1 beacons found, 0 new, 1 already archived"}},
      {4, 6},
      {"2026-03-01T12:00:07.000Z", "2026-03-01T12:00:11.000Z"}},
+    // Each beacon's earliest reception leads, whichever source gave it.
+    {"LiveRecordedLogAndTheNetworkExportOfThePass",
+     {{"live.kss", testing::DatedLogOf({{Noon + 10'250, 1}, {Noon + 20'500, 2}, {Noon + 30'750, 3}}), false,
+       "3 beacons found, 3 new, 0 already archived"},
+      {"net.txt", Net({{"2026-03-01 12:00:09", 1}, {"2026-03-01 12:00:21", 2}, {"2026-03-01 12:00:30", 3}}), true,
+       "3 lines, 3 beacons found, 0 new, 3 already archived"}},
+     {1, 2, 3},
+     {"2026-03-01T12:00:09.000Z", "2026-03-01T12:00:20.500Z", "2026-03-01T12:00:30.000Z"},
+     "beacons: 3\nreceptions: 6\nlogs: 2\nfirst reception: 2026-03-01T12:00:09.000Z\n"
+     "last reception: 2026-03-01T12:00:30.750Z\nsatellite time: 10 s to 30 s (0d 00:00:10 to 0d 00:00:30)\n"},
 };
 
 class OverlappingFiles : public ::testing::TestWithParam<OverlapCase> {};
@@ -132,6 +145,10 @@ TEST_P(OverlappingFiles, GiveTheExactArchiveExport) {
   EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf(GetParam().exported));
   ASSERT_EQ(RunArchive({"--db", db, "export", "--utc", "-o", dir.File("utc.csv")}).status, 0);
   EXPECT_EQ(testing::ReadFile(dir.File("utc.csv")), CsvOf(GetParam().exported, GetParam().utcFields));
+  if (!GetParam().stats.empty()) {
+    const RunResult stats = RunArchive({"--db", db, "stats"});
+    EXPECT_EQ(stats.out, "archive: " + db + "\n" + GetParam().stats);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Archive, OverlappingFiles, ::testing::ValuesIn(OverlapCases),
