@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "bench_folder.h"
 #include "archive/channel_trend.h"
 #include "log_generator.h"
 
@@ -18,24 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qelta-archive-bench-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-  }
-  std::string File(const std::string& name) const { return (m_path / name).string(); }
-
- private:
-  fs::path m_path;
-};
-
 const BenchFolder& Folder() {
-  static const BenchFolder folder;
+  static const BenchFolder folder("qelta-archive-bench");
   return folder;
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "archive/archive.h"
+#include "bench_folder.h"
 #include "log_generator.h"
 #include "ui/trends/trends_window.h"
 
@@ -22,24 +23,8 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t Beacons = 1'000'000;
 
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qelta-trends-bench-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-  }
-  std::string File(const std::string& name) const { return (m_path / name).string(); }
-
- private:
-  fs::path m_path;
-};
-
 const std::string& LongArchive() {
-  static const BenchFolder folder;
+  static const BenchFolder folder("qelta-trends-bench");
   static const std::string path = [] {
     const std::string archivePath = folder.File("archive.sqlite");
     const std::string log = folder.File("long.kss");
