@@ -36,7 +36,7 @@ CommandLine CheckLive(CommandLine result, bool outputGiven, bool recordGiven, co
   if (result.action == Action::Listen) {
     if (!result.logs.empty()) return UsageError("--listen takes no log file ('" + result.logs[0] + "')");
     std::string error;
-    const auto source = ParseSourceSpec(sourceText, &error);
+    const auto source = ParseSourceAddress(sourceText, &error);
     if (!source) return UsageError(error);
     result.source = *source;
     if (result.recordDir.empty()) return UsageError("option '--record' needs a folder");

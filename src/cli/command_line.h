@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ingest/source_spec.h"
+#include "ingest/source_address.h"
 
 namespace qelta::cli {
 
@@ -17,7 +17,7 @@ struct CommandLine {
   bool verbose = false;
   bool utc = false;  // a first column with each beacon's reception time
   std::vector<std::string> logs;  // Decode: every log; Follow: the one followed
-  SourceSpec source;              // Listen
+  SourceAddress source;           // Listen
   std::string recordDir = ".";    // Listen: where the recorded log goes
   std::string error;  // for UsageError
 };

@@ -42,11 +42,11 @@ std::unique_ptr<live::LiveSource> MakeSource(const CommandLine& command) {
   if (command.action == CommandLine::Action::Follow) {
     return std::make_unique<live::FollowedLog>(QString::fromStdString(command.logs.front()));
   }
-  const SourceSpec& spec = command.source;
-  if (spec.kind == SourceSpec::Kind::Serial) {
-    return std::make_unique<live::SerialKissSource>(QString::fromStdString(spec.device), spec.baud);
+  const SourceAddress& address = command.source;
+  if (address.kind == SourceAddress::Kind::Serial) {
+    return std::make_unique<live::SerialKissSource>(QString::fromStdString(address.device), address.baud);
   }
-  return std::make_unique<live::TcpKissSource>(QString::fromStdString(spec.host), spec.port);
+  return std::make_unique<live::TcpKissSource>(QString::fromStdString(address.host), address.port);
 }
 
 std::string BeaconLine(const LiveBeacon& beacon) {
@@ -62,9 +62,9 @@ std::string Precondition(const CommandLine& command) {
     if (log.isDir()) return "cannot read log '" + command.logs.front() + "': it is a directory";
     return "";
   }
-  const SourceSpec& spec = command.source;
-  if (spec.kind == SourceSpec::Kind::Serial && !QFileInfo::exists(QString::fromStdString(spec.device))) {
-    return "no device '" + spec.device + "'";
+  const SourceAddress& address = command.source;
+  if (address.kind == SourceAddress::Kind::Serial && !QFileInfo::exists(QString::fromStdString(address.device))) {
+    return "no device '" + address.device + "'";
   }
   return "";
 }

@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "ingest/source_spec.h"
+#include "ingest/source_address.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -19,9 +19,9 @@ namespace {
 const QString SourceKey = QStringLiteral("live/source");
 constexpr int DireWolfKissPort = 8001;
 
-std::optional<SourceSpec> Parse(const QString& text) {
+std::optional<SourceAddress> Parse(const QString& text) {
   std::string error;
-  return ParseSourceSpec(text.toStdString(), &error);
+  return ParseSourceAddress(text.toStdString(), &error);
 }
 
 }  // namespace
@@ -73,16 +73,16 @@ ConnectDialog::ConnectDialog(QWidget* parent)
 }
 
 void ConnectDialog::SetSource(const QString& source) {
-  const std::optional<SourceSpec> spec = Parse(source);
-  if (!spec) return;
-  if (spec->kind == SourceSpec::Kind::Tcp) {
+  const std::optional<SourceAddress> address = Parse(source);
+  if (!address) return;
+  if (address->kind == SourceAddress::Kind::Tcp) {
     m_tcp->setChecked(true);
-    m_host->setText(ToQString(spec->host));
-    m_port->setValue(spec->port);
+    m_host->setText(ToQString(address->host));
+    m_port->setValue(address->port);
   } else {
     m_serial->setChecked(true);
-    m_device->setText(ToQString(spec->device));
-    m_baud->setCurrentText(QString::number(spec->baud));
+    m_device->setText(ToQString(address->device));
+    m_baud->setCurrentText(QString::number(address->baud));
   }
   Update();
 }
@@ -93,8 +93,8 @@ QString ConnectDialog::Source() const {
                                                                      : m_host->text().trimmed()) +
                                  ":" + QString::number(m_port->value())
                            : m_device->text().trimmed() + "@" + m_baud->currentText().trimmed();
-  const std::optional<SourceSpec> spec = Parse(text);
-  return spec ? ToQString(spec->Describe()) : QString();
+  const std::optional<SourceAddress> address = Parse(text);
+  return address ? ToQString(address->Describe()) : QString();
 }
 
 void ConnectDialog::Update() {

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <chrono>
 
-#include "ingest/source_spec.h"
+#include "ingest/source_address.h"
 #include "live/followed_log.h"
 #include "live/serial_kiss_source.h"
 #include "live/tcp_kiss_source.h"
@@ -121,15 +121,15 @@ LiveArrivals LivePass::TakeArrivals() { return std::exchange(m_arrivals, LiveArr
 
 std::unique_ptr<LivePass> MakeTncPass(const QString& source, const QString& folder, char decimalSeparator) {
   std::string error;
-  const std::optional<SourceSpec> spec = ParseSourceSpec(source.toStdString(), &error);
-  if (!spec) throw QeltaError(error);
+  const std::optional<SourceAddress> address = ParseSourceAddress(source.toStdString(), &error);
+  if (!address) throw QeltaError(error);
   std::unique_ptr<live::LiveSource> live;
-  if (spec->kind == SourceSpec::Kind::Serial) {
+  if (address->kind == SourceAddress::Kind::Serial) {
     // Checked before the record is created, so that none is left empty.
-    if (!QFileInfo::exists(ToQString(spec->device))) throw QeltaError("no device '" + spec->device + "'");
-    live = std::make_unique<live::SerialKissSource>(ToQString(spec->device), spec->baud);
+    if (!QFileInfo::exists(ToQString(address->device))) throw QeltaError("no device '" + address->device + "'");
+    live = std::make_unique<live::SerialKissSource>(ToQString(address->device), address->baud);
   } else {
-    live = std::make_unique<live::TcpKissSource>(ToQString(spec->host), spec->port);
+    live = std::make_unique<live::TcpKissSource>(ToQString(address->host), address->port);
   }
   LiveSessionOptions options;
   options.recordFolder = ToPathString(folder);

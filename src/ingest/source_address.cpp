@@ -1,4 +1,4 @@
-#include "ingest/source_spec.h"
+#include "ingest/source_address.h"
 
 namespace qelta {
 namespace {
@@ -15,41 +15,41 @@ std::optional<std::int64_t> Number(const std::string& text, std::int64_t max) {
   return value;
 }
 
-std::optional<SourceSpec> Serial(const std::string& text, std::string* error) {
-  SourceSpec spec;
-  spec.kind = SourceSpec::Kind::Serial;
+std::optional<SourceAddress> Serial(const std::string& text, std::string* error) {
+  SourceAddress address;
+  address.kind = SourceAddress::Kind::Serial;
   const auto at = text.rfind('@');
-  spec.device = text.substr(0, at);
+  address.device = text.substr(0, at);
   if (at != std::string::npos) {
     const auto baud = Number(text.substr(at + 1), 4'000'000);
     if (!baud) {
       *error = "bad speed '" + text.substr(at + 1) + "' in source '" + text + "' (give bits per second, e.g. @9600)";
       return std::nullopt;
     }
-    spec.baud = static_cast<std::int32_t>(*baud);
+    address.baud = static_cast<std::int32_t>(*baud);
   }
-  if (spec.device.empty() || spec.device.back() == '/') {
+  if (address.device.empty() || address.device.back() == '/') {
     *error = "no device in source '" + text + "'";
     return std::nullopt;
   }
-  return spec;
+  return address;
 }
 
-std::optional<SourceSpec> Tcp(const std::string& text, std::string* error) {
+std::optional<SourceAddress> Tcp(const std::string& text, std::string* error) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos) {
     *error = "bad source '" + text + "' (give HOST:PORT, or a serial device path such as /dev/ttyUSB0@9600)";
     return std::nullopt;
   }
-  SourceSpec spec;
-  spec.host = text.substr(0, colon);
-  if (spec.host.size() >= 2 && spec.host.front() == '[' && spec.host.back() == ']') {
-    spec.host = spec.host.substr(1, spec.host.size() - 2);
-  } else if (spec.host.find(':') != std::string::npos) {
+  SourceAddress address;
+  address.host = text.substr(0, colon);
+  if (address.host.size() >= 2 && address.host.front() == '[' && address.host.back() == ']') {
+    address.host = address.host.substr(1, address.host.size() - 2);
+  } else if (address.host.find(':') != std::string::npos) {
     *error = "bad source '" + text + "' (write an IPv6 address in brackets: [::1]:8001)";
     return std::nullopt;
   }
-  if (spec.host.empty()) {
+  if (address.host.empty()) {
     *error = "no host in source '" + text + "'";
     return std::nullopt;
   }
@@ -58,19 +58,19 @@ std::optional<SourceSpec> Tcp(const std::string& text, std::string* error) {
     *error = "bad port '" + text.substr(colon + 1) + "' in source '" + text + "' (1 to 65535)";
     return std::nullopt;
   }
-  spec.port = static_cast<std::uint16_t>(*port);
-  return spec;
+  address.port = static_cast<std::uint16_t>(*port);
+  return address;
 }
 
 }  // namespace
 
-std::string SourceSpec::Describe() const {
+std::string SourceAddress::Describe() const {
   if (kind == Kind::Serial) return device + "@" + std::to_string(baud);
   const bool v6 = host.find(':') != std::string::npos;
   return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-std::optional<SourceSpec> ParseSourceSpec(const std::string& text, std::string* error) {
+std::optional<SourceAddress> ParseSourceAddress(const std::string& text, std::string* error) {
   if (!text.empty() && (text[0] == '/' || text[0] == '.')) return Serial(text, error);
   return Tcp(text, error);
 }

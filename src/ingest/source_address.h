@@ -9,7 +9,7 @@ namespace qelta {
 // Where a live KISS stream comes from, as the user names it: "HOST:PORT"
 // for KISS over TCP ("[::1]:8001" for an IPv6 address), or a serial
 // device path with an optional speed, "/dev/ttyUSB0@9600".
-struct SourceSpec {
+struct SourceAddress {
   enum class Kind { Tcp, Serial };
   Kind kind = Kind::Tcp;
   std::string host;    // Tcp
@@ -24,6 +24,6 @@ struct SourceSpec {
 inline constexpr std::int32_t DefaultBaud = 9600;
 
 // The source named by text, or none with the reason in *error.
-std::optional<SourceSpec> ParseSourceSpec(const std::string& text, std::string* error);
+std::optional<SourceAddress> ParseSourceAddress(const std::string& text, std::string* error);
 
 }  // namespace qelta
