@@ -4,19 +4,15 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSocketNotifier>
 
-#include <chrono>
 #include <csignal>
 #include <memory>
 
 #include "cli/report_lines.h"
 #include "format/utc_time.h"
 #include "format/value_forms.h"
-#include "live/followed_log.h"
-#include "live/serial_kiss_source.h"
-#include "live/tcp_kiss_source.h"
+#include "live/source_factory.h"
 #include "model/error.h"
 #include "session/live_session.h"
 
@@ -33,20 +29,9 @@ sigset_t StopSignals() {
   return set;
 }
 
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 std::unique_ptr<live::LiveSource> MakeSource(const CommandLine& command) {
-  if (command.action == CommandLine::Action::Follow) {
-    return std::make_unique<live::FollowedLog>(QString::fromStdString(command.logs.front()));
-  }
-  const SourceAddress& address = command.source;
-  if (address.kind == SourceAddress::Kind::Serial) {
-    return std::make_unique<live::SerialKissSource>(QString::fromStdString(address.device), address.baud);
-  }
-  return std::make_unique<live::TcpKissSource>(QString::fromStdString(address.host), address.port);
+  if (command.action == CommandLine::Action::Follow) return live::MakeFollowedLog(command.logs.front());
+  return live::MakeTncSource(command.source);
 }
 
 std::string BeaconLine(const LiveBeacon& beacon) {
@@ -56,17 +41,8 @@ std::string BeaconLine(const LiveBeacon& beacon) {
 
 // What cannot be waited out, checked before anything is created.
 std::string Precondition(const CommandLine& command) {
-  if (command.action == CommandLine::Action::Follow) {
-    const QFileInfo log(QString::fromStdString(command.logs.front()));
-    if (!log.exists()) return "cannot open log '" + command.logs.front() + "': No such file or directory";
-    if (log.isDir()) return "cannot read log '" + command.logs.front() + "': it is a directory";
-    return "";
-  }
-  const SourceAddress& address = command.source;
-  if (address.kind == SourceAddress::Kind::Serial && !QFileInfo::exists(QString::fromStdString(address.device))) {
-    return "no device '" + address.device + "'";
-  }
-  return "";
+  if (command.action == CommandLine::Action::Follow) return live::FollowedLogProblem(command.logs.front());
+  return live::TncProblem(command.source);
 }
 
 // One run: the session, its source and the stop signals on one event loop.
@@ -77,7 +53,7 @@ class LiveRun {
     LiveSessionOptions options;
     options.decimalSeparator = separator;
     options.receptionColumn = command.utc;
-    options.startMs = NowMs();
+    options.startMs = live::NowMs();
     if (command.action == CommandLine::Action::Listen) {
       options.recordFolder = command.recordDir;
     } else {
@@ -135,7 +111,7 @@ class LiveRun {
     QObject::connect(source, &live::LiveSource::bytesReceived, [this](const QByteArray& bytes) {
       Guarded([&] {
         m_session->Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-                           NowMs());
+                           live::NowMs());
       });
     });
     QObject::connect(source, &live::LiveSource::connectionLost, [this] { Guarded([&] { m_session->ConnectionLost(); }); });

@@ -1,22 +1,13 @@
 #include "ui/live/live_pass.h"
 
-#include <QFileInfo>
-#include <chrono>
-
 #include "ingest/source_address.h"
-#include "live/followed_log.h"
-#include "live/serial_kiss_source.h"
-#include "live/tcp_kiss_source.h"
+#include "live/source_factory.h"
 #include "model/error.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 namespace {
 
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 QString Counted(std::uint64_t n, const char* one, const char* many) {
   return QString::number(n) + " " + QString::fromLatin1(n == 1 ? one : many);
@@ -47,7 +38,7 @@ void LivePass::Wire() {
   connect(source, &live::LiveSource::bytesReceived, this, [this](const QByteArray& bytes) {
     Guarded([&] {
       m_session->Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-                         NowMs());
+                         live::NowMs());
     });
     Touch();
   });
@@ -123,29 +114,22 @@ std::unique_ptr<LivePass> MakeTncPass(const QString& source, const QString& fold
   std::string error;
   const std::optional<SourceAddress> address = ParseSourceAddress(source.toStdString(), &error);
   if (!address) throw QeltaError(error);
-  std::unique_ptr<live::LiveSource> live;
-  if (address->kind == SourceAddress::Kind::Serial) {
-    // Checked before the record is created, so that none is left empty.
-    if (!QFileInfo::exists(ToQString(address->device))) throw QeltaError("no device '" + address->device + "'");
-    live = std::make_unique<live::SerialKissSource>(ToQString(address->device), address->baud);
-  } else {
-    live = std::make_unique<live::TcpKissSource>(ToQString(address->host), address->port);
-  }
+  // Checked before the record is created, so that none is left empty.
+  if (const std::string problem = live::TncProblem(*address); !problem.empty()) throw QeltaError(problem);
   LiveSessionOptions options;
   options.recordFolder = ToPathString(folder);
   options.decimalSeparator = decimalSeparator;
-  options.startMs = NowMs();
-  return std::make_unique<LivePass>(std::move(live), options);
+  options.startMs = live::NowMs();
+  return std::make_unique<LivePass>(live::MakeTncSource(*address), options);
 }
 
 std::unique_ptr<LivePass> MakeFollowingPass(const QString& path, char decimalSeparator) {
-  const QFileInfo log(path);
-  if (!log.exists()) throw QeltaError("cannot open log '" + ToPathString(path) + "': No such file or directory");
-  if (log.isDir()) throw QeltaError("cannot read log '" + ToPathString(path) + "': it is a directory");
+  const std::string logPath = ToPathString(path);
+  if (const std::string problem = live::FollowedLogProblem(logPath); !problem.empty()) throw QeltaError(problem);
   LiveSessionOptions options;
-  options.followedLog = ToPathString(path);
+  options.followedLog = logPath;
   options.decimalSeparator = decimalSeparator;
-  return std::make_unique<LivePass>(std::make_unique<live::FollowedLog>(path), options);
+  return std::make_unique<LivePass>(live::MakeFollowedLog(logPath), options);
 }
 
 }  // namespace qelta::ui

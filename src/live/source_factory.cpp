@@ -1,0 +1,43 @@
+#include "live/source_factory.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+
+#include "live/followed_log.h"
+#include "live/serial_kiss_source.h"
+#include "live/tcp_kiss_source.h"
+
+namespace qelta::live {
+
+std::unique_ptr<LiveSource> MakeTncSource(const SourceAddress& address) {
+  if (address.kind == SourceAddress::Kind::Serial) {
+    return std::make_unique<SerialKissSource>(QFile::decodeName(address.device.c_str()), address.baud);
+  }
+  return std::make_unique<TcpKissSource>(QString::fromStdString(address.host), address.port);
+}
+
+std::unique_ptr<LiveSource> MakeFollowedLog(const std::string& path) {
+  return std::make_unique<FollowedLog>(QFile::decodeName(path.c_str()));
+}
+
+std::string TncProblem(const SourceAddress& address) {
+  if (address.kind == SourceAddress::Kind::Serial && !QFileInfo::exists(QFile::decodeName(address.device.c_str()))) {
+    return "no device '" + address.device + "'";
+  }
+  return "";
+}
+
+std::string FollowedLogProblem(const std::string& path) {
+  const QFileInfo log(QFile::decodeName(path.c_str()));
+  if (!log.exists()) return "cannot open log '" + path + "': No such file or directory";
+  if (log.isDir()) return "cannot read log '" + path + "': it is a directory";
+  return "";
+}
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace qelta::live
