@@ -11,6 +11,7 @@
 #include "archive/archive_file.h"
 #include "archive/beacon_keys.h"
 #include "archive/archive_schema.h"
+#include "archive/trend_blocks.h"
 #include "model/error.h"
 
 namespace qelta::archive {
@@ -35,6 +36,7 @@ class ReceptionWriter {
                                   " VALUES (?1, ?2, ?3, ?4)")),
         m_earlier(db.Prepare("UPDATE beacons SET received_ms = ?2"
                              " WHERE id = ?1 AND (received_ms IS NULL OR received_ms > ?2)")),
+        m_dropBlock(db.Prepare("DELETE FROM trend_blocks WHERE first_id = ?1")),
         m_db(db) {}
 
   void Add(const Reception& reception) {
@@ -51,7 +53,7 @@ class ReceptionWriter {
       m_keys.Add(key, id);
       ++m_report.added;
     } else {
-      if (reception.receivedMs) m_earlier.Bind(1, id).Bind(2, *reception.receivedMs).Run();
+      if (reception.receivedMs) NoteEarlier(id, *reception.receivedMs);
       ++m_report.known;
     }
     m_addReception.Bind(1, id).Bind(2, m_logId).Bind(3, static_cast<std::int64_t>(reception.position));
@@ -67,6 +69,13 @@ class ReceptionWriter {
       if (HasBytes(candidate, telemetry)) return candidate;
     }
     return 0;
+  }
+
+  // An earlier reception time changes the beacon's row, so its block is
+  // made again from the rows.
+  void NoteEarlier(std::int64_t id, std::int64_t receivedMs) {
+    m_earlier.Bind(1, id).Bind(2, receivedMs).Run();
+    if (m_db.Changes() > 0) m_dropBlock.Bind(1, TrendBlockStart(id)).Run();
   }
 
   // Whether beacon id holds these bytes. A log archived before, or a copy
@@ -86,10 +95,11 @@ class ReceptionWriter {
   }
 
  public:
-  // Before the commit: no statement left reading.
+  // Before the commit: no statement left reading, the blocks complete.
   void Finish() {
     m_scan.Reset();
     m_scanNext = 0;
+    CompleteTrendBlocks(m_db);
   }
 
  private:
@@ -98,7 +108,7 @@ class ReceptionWriter {
   AddReport& m_report;
   BeaconKeys& m_keys;
   std::vector<std::int64_t> m_candidates;
-  Statement m_scan, m_addBeacon, m_addReception, m_earlier;
+  Statement m_scan, m_addBeacon, m_addReception, m_earlier, m_dropBlock;
   std::int64_t m_scanNext = 0;  // the beacon m_scan reads next, 0: none
   Database& m_db;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "archive/sqlite_db.h"
+#include "archive/trend_blocks.h"
 
 namespace qelta::archive {
 namespace {
@@ -64,11 +65,17 @@ void CreateSchema(Database& db) {
   db.Execute(LogsTable);
   db.Execute(BeaconsTable);
   db.Execute(ReceptionsTable);
+  CreateTrendBlocks(db);
   SetVersion(db);
 }
 
 void UpgradeSchema(Database& db, int fromVersion) {
   if (fromVersion <= 1) UpgradeFrom1(db);
+  // Version 3 adds the beacons in blocks for quick whole-archive reading.
+  if (fromVersion <= 2) {
+    CreateTrendBlocks(db);
+    CompleteTrendBlocks(db);
+  }
   SetVersion(db);
 }
 

@@ -11,6 +11,8 @@
 //   receptions  one row per time a beacon was found: which file, where in
 //               it (byte offset of a log's frame, line of an export), when
 //               it was received if the file says
+//   trend_blocks  the beacons again, 4096 to a row, for reading them all
+//               quickly (made from the beacons; see trend_blocks.h)
 
 #include <cstdint>
 
@@ -20,7 +22,7 @@ class Database;
 
 // "QELT" in the file header's application id field.
 inline constexpr std::uint32_t ArchiveApplicationId = 0x51454C54;
-inline constexpr int CurrentSchemaVersion = 2;
+inline constexpr int CurrentSchemaVersion = 3;
 
 // Creates the current tables in an empty database.
 void CreateSchema(Database& db);

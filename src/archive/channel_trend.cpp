@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "archive/trend_blocks.h"
 #include "ingest/telemetry_decoder.h"
 
 namespace qelta::archive {
@@ -27,27 +28,29 @@ std::size_t UpperBound(std::span<const double> xs, std::span<const std::uint32_t
 namespace {
 
 // Telemetry of a run of beacons, decoded while the next run is read.
-constexpr std::size_t BlockBeacons = 8192;
-
 struct TelemetryBlock {
   std::size_t first = 0;  // index of its first beacon in the table
   std::vector<std::uint8_t> bytes;  // TelemetrySize per beacon
 };
 
+constexpr int SatTimeChannel = 3;
+
+// Satellite time and the channels asked for, one channel at a time over the
+// block, so each beacon's bytes are converted only for what is charted.
 void DecodeBlock(const TelemetryBlock& block, std::span<const int> channels, TrendTable& table) {
-  TelemetryRecord record;
   const std::size_t count = block.bytes.size() / TelemetrySize;
-  for (std::size_t b = 0; b < count; ++b) {
-    DecodeTelemetry(TelemetryFrame({block.bytes.data() + b * TelemetrySize, TelemetrySize}), record);
-    for (std::size_t c = 0; c < channels.size(); ++c) {
-      table.values[c][block.first + b] = record.Value[static_cast<std::size_t>(channels[c])];
+  auto decodeInto = [&](ChannelDecoder decode, std::vector<double>& out) {
+    for (std::size_t b = 0; b < count; ++b) {
+      out[block.first + b] = decode(TelemetryFrame({block.bytes.data() + b * TelemetrySize, TelemetrySize}));
     }
-  }
+  };
+  decodeInto(DecoderOf(SatTimeChannel), table.satTime);
+  for (std::size_t c = 0; c < channels.size(); ++c) decodeInto(DecoderOf(channels[c]), table.values[c]);
 }
 
 }  // namespace
 
-// Reading rows is SQLite's work and decoding is ours; on two cores they
+// Reading is SQLite's work and decoding is ours; on two cores they
 // overlap, a block of beacons decoded while the next is read.
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   TrendTable table;
@@ -56,40 +59,32 @@ TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   db.Execute("BEGIN");  // one snapshot for the count and the rows
   try {
     // Ids are 1 and up, so the largest (found at once) is at least the count.
-    const auto count = static_cast<std::size_t>(db.QueryInt("SELECT max(id) FROM beacons"));
+    const std::int64_t lastId = db.QueryInt("SELECT ifnull(max(id), 0) FROM beacons");
+    const auto count = static_cast<std::size_t>(lastId);
     table.order.reserve(count);
     table.receivedMs.reserve(count);
-    table.satTime.reserve(count);
     table.logId.reserve(count);
+    table.satTime.assign(count, 0);
     table.values.assign(channels.size(), std::vector<double>(count));
     const bool overlap = std::thread::hardware_concurrency() > 1;
     std::future<void> decoding;
-    TelemetryBlock block;
-    auto hand = [&] {
+    auto hand = [&](TelemetryBlock block) {
       if (decoding.valid()) decoding.get();
       if (!overlap) return DecodeBlock(block, channels, table);
-      decoding = std::async(std::launch::async, [&table, channels, done = std::move(block)] { DecodeBlock(done, channels, table); });
-      block = TelemetryBlock{};
+      decoding = std::async(std::launch::async,
+                            [&table, channels, done = std::move(block)] { DecodeBlock(done, channels, table); });
     };
-    Statement read = db.Prepare("SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id");
-    while (read.Step() && table.order.size() < count) {
-      table.order.push_back(read.Int(0));
-      table.satTime.push_back(read.Real(2));
-      table.receivedMs.push_back(read.IsNull(3) ? NoTime : read.Int(3));
-      table.logId.push_back(static_cast<std::int32_t>(read.Int(4)));
-      if (channels.empty()) continue;
-      if (block.bytes.empty()) {
-        block.first = table.order.size() - 1;
-        block.bytes.reserve(BlockBeacons * TelemetrySize);
+    ReadBeaconColumns(db, lastId, [&](const BeaconColumns& run) {
+      TelemetryBlock block{table.order.size(), {run.telemetry.begin(), run.telemetry.end()}};
+      for (std::size_t i = 0; i < run.count; ++i) {
+        table.order.push_back(run.first + static_cast<std::int64_t>(i));
+        table.receivedMs.push_back(run.ReceivedMs(i));
+        table.logId.push_back(run.LogId(i));
       }
-      const auto telemetry = read.Blob(1);
-      const std::size_t kept = std::min(telemetry.size(), TelemetrySize);
-      block.bytes.insert(block.bytes.end(), telemetry.begin(), telemetry.begin() + static_cast<std::ptrdiff_t>(kept));
-      block.bytes.resize(block.bytes.size() + TelemetrySize - kept);
-      if (block.bytes.size() == BlockBeacons * TelemetrySize) hand();
-    }
-    if (!block.bytes.empty()) hand();
+      hand(std::move(block));
+    });
     if (decoding.valid()) decoding.get();
+    table.satTime.resize(table.order.size());
     for (auto& values : table.values) values.resize(table.order.size());
     table.logPaths = archive.LogPaths();
   } catch (...) {

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/trend_blocks.h"
 
 namespace qelta::archive {
 
-// A reception time that is not known.
-inline constexpr std::int64_t NoTime = std::numeric_limits<std::int64_t>::min();
 
 // Every archived beacon in archive order, with the channels asked for.
 struct TrendTable {

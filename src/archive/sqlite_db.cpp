@@ -51,6 +51,8 @@ std::int64_t Database::QueryInt(std::string_view sql) {
 
 std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
+std::int64_t Database::Changes() const { return sqlite3_changes64(m_db); }
+
 void Database::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
 
 Statement::Statement(Database& db, std::string_view sql) : m_db(&db) {

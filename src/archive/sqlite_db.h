@@ -34,6 +34,8 @@ class Database {
   // The first column of the first row of a query, as an integer.
   std::int64_t QueryInt(std::string_view sql);
   std::int64_t LastInsertId() const;
+  // Rows the last INSERT, UPDATE or DELETE changed.
+  std::int64_t Changes() const;
   void SetBusyTimeout(int milliseconds);
 
   // Throws QeltaError naming the archive: "what: reason (SQLite's words)".

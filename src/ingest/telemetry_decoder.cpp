@@ -1,6 +1,8 @@
 #include "ingest/telemetry_decoder.h"
 
+#include <array>
 #include <bit>
+#include <utility>
 #include <cmath>
 
 namespace qelta {
@@ -74,44 +76,91 @@ double CountPower(std::uint32_t count, int k) {
 
 double CurrentFromCounts(double x) { return (5.0 * x / 4096.0) * 90.90909; }
 
-void DecodeTelemetry(std::span<const std::uint8_t> frame, TelemetryRecord& record) {
-  const InfoBytes in(frame);
-  auto& val = record.Value;
-  val[0] = in.b(18);
-  val[1] = static_cast<double>(static_cast<int>(in.b(19)) & 1);
-  val[2] = in.x(20);
+namespace {
+
+// Every channel's conversion, once: set(channel, conversion) is called for
+// each channel in order. The whole record evaluates all of them; a single
+// channel evaluates only its own, with the same arithmetic, so both give
+// the same doubles.
+template <typename Set>
+void ForEachConversion(const InfoBytes& in, Set&& set) {
+  set(0, [&] { return in.b(18); });
+  set(1, [&] { return static_cast<double>(static_cast<int>(in.b(19)) & 1); });
+  set(2, [&] { return in.x(20); });
   // A 32-bit counter of half seconds.
-  val[3] = (16777216.0 * in.b(22) + 65536.0 * in.b(23) + 256.0 * in.b(24) + in.b(25)) / 2.0;
-  val[4] = in.x(26);
-  val[5] = in.x(28);
-  val[6] = in.x(30);
-  val[7] = in.x(32);
-  val[8] = static_cast<double>(static_cast<int>(in.b(34)) & 1);
-  val[9] = static_cast<double>(static_cast<int>(in.b(35)) & 1);
-  val[10] = in.x(36);
-  val[11] = Quadratic(-0.18936, -39.376, 125.76, in.v(38));
-  val[12] = Quadratic(-0.008324, -39.376, 128.75, in.v(40));
-  val[13] = Quadratic(-0.16644, -38.12, 127.38, in.v(42));
-  val[14] = Quadratic(-0.19416, -37.757, 126.93, in.v(44));
-  val[15] = Quadratic(-0.19718, -37.966, 125.64, in.v(46));
-  val[16] = Quadratic(-0.44743, -35.879, 123.57, in.v(48));
-  for (int ch = 17; ch <= 22; ++ch) val[static_cast<std::size_t>(ch)] = CurrentFromCounts(in.x(50 + 2 * (ch - 17)));
-  val[23] = in.v(62);
-  val[24] = in.v(64);
-  val[25] = Quadratic(-0.0018095, 0.88805, -2.2032, in.v(66));
-  val[26] = Quadratic(9.7079e-5, 0.888422, -2.2133, in.v(68));
-  val[27] = Quadratic(-0.0018095, 0.88805, -2.2032, in.v(70));  // same as X, as calibrated
-  val[28] = in.v(72) - 2.5;
-  val[29] = in.v(74) - 2.5;
-  val[30] = in.v(76) - 2.5;
-  val[31] = Quadratic(0.15797, -39.553, 129.59, in.v(78));
-  val[32] = Quadratic(0.18923, -39.27, 128.33, in.v(80));
-  val[33] = GyroTemperature(in.count(82));
-  val[34] = Quadratic(-0.19176, -37.747, 125.06, in.v(84));
-  val[35] = Quadratic(-0.81874, -34.744, 122.46, in.v(86));
-  val[36] = Quadratic(-0.084633, -37.991, 124.25, in.v(88));
-  val[37] = Quadratic(-0.38082, -36.125, 121.31, in.v(90));
-  val[38] = Quadratic(-0.062626, -38.305, 126.89, in.v(92));
+  set(3, [&] { return (16777216.0 * in.b(22) + 65536.0 * in.b(23) + 256.0 * in.b(24) + in.b(25)) / 2.0; });
+  set(4, [&] { return in.x(26); });
+  set(5, [&] { return in.x(28); });
+  set(6, [&] { return in.x(30); });
+  set(7, [&] { return in.x(32); });
+  set(8, [&] { return static_cast<double>(static_cast<int>(in.b(34)) & 1); });
+  set(9, [&] { return static_cast<double>(static_cast<int>(in.b(35)) & 1); });
+  set(10, [&] { return in.x(36); });
+  set(11, [&] { return Quadratic(-0.18936, -39.376, 125.76, in.v(38)); });
+  set(12, [&] { return Quadratic(-0.008324, -39.376, 128.75, in.v(40)); });
+  set(13, [&] { return Quadratic(-0.16644, -38.12, 127.38, in.v(42)); });
+  set(14, [&] { return Quadratic(-0.19416, -37.757, 126.93, in.v(44)); });
+  set(15, [&] { return Quadratic(-0.19718, -37.966, 125.64, in.v(46)); });
+  set(16, [&] { return Quadratic(-0.44743, -35.879, 123.57, in.v(48)); });
+  set(17, [&] { return CurrentFromCounts(in.x(50)); });
+  set(18, [&] { return CurrentFromCounts(in.x(52)); });
+  set(19, [&] { return CurrentFromCounts(in.x(54)); });
+  set(20, [&] { return CurrentFromCounts(in.x(56)); });
+  set(21, [&] { return CurrentFromCounts(in.x(58)); });
+  set(22, [&] { return CurrentFromCounts(in.x(60)); });
+  set(23, [&] { return in.v(62); });
+  set(24, [&] { return in.v(64); });
+  set(25, [&] { return Quadratic(-0.0018095, 0.88805, -2.2032, in.v(66)); });
+  set(26, [&] { return Quadratic(9.7079e-5, 0.888422, -2.2133, in.v(68)); });
+  set(27, [&] { return Quadratic(-0.0018095, 0.88805, -2.2032, in.v(70)); });  // same as X, as calibrated
+  set(28, [&] { return in.v(72) - 2.5; });
+  set(29, [&] { return in.v(74) - 2.5; });
+  set(30, [&] { return in.v(76) - 2.5; });
+  set(31, [&] { return Quadratic(0.15797, -39.553, 129.59, in.v(78)); });
+  set(32, [&] { return Quadratic(0.18923, -39.27, 128.33, in.v(80)); });
+  set(33, [&] { return GyroTemperature(in.count(82)); });
+  set(34, [&] { return Quadratic(-0.19176, -37.747, 125.06, in.v(84)); });
+  set(35, [&] { return Quadratic(-0.81874, -34.744, 122.46, in.v(86)); });
+  set(36, [&] { return Quadratic(-0.084633, -37.991, 124.25, in.v(88)); });
+  set(37, [&] { return Quadratic(-0.38082, -36.125, 121.31, in.v(90)); });
+  set(38, [&] { return Quadratic(-0.062626, -38.305, 126.89, in.v(92)); });
 }
+
+}  // namespace
+
+void DecodeTelemetry(std::span<const std::uint8_t> frame, TelemetryRecord& record) {
+  ForEachConversion(InfoBytes(frame), [&record](int channel, const auto& convert) {
+    record.Value[static_cast<std::size_t>(channel)] = convert();
+  });
+}
+
+namespace {
+
+// One channel's conversion alone, the others left out at compile time.
+template <int Wanted>
+double DecodeOne(std::span<const std::uint8_t> frame) {
+  double value = 0;
+  ForEachConversion(InfoBytes(frame), [&value](int channel, const auto& convert) {
+    if (channel == Wanted) value = convert();
+  });
+  return value;
+}
+
+template <int... Channels>
+constexpr std::array<ChannelDecoder, sizeof...(Channels)> DecoderTable(std::integer_sequence<int, Channels...>) {
+  return {&DecodeOne<Channels>...};
+}
+
+constexpr auto Decoders = DecoderTable(std::make_integer_sequence<int, ChannelCount>{});
+
+double NoChannel(std::span<const std::uint8_t>) { return 0; }
+
+}  // namespace
+
+ChannelDecoder DecoderOf(int channel) {
+  return channel >= 0 && channel < ChannelCount ? Decoders[static_cast<std::size_t>(channel)] : &NoChannel;
+}
+
+double DecodeChannel(std::span<const std::uint8_t> frame, int channel) { return DecoderOf(channel)(frame); }
 
 }  // namespace qelta

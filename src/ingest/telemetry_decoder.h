@@ -18,4 +18,13 @@ double CountPower(std::uint32_t count, int k);
 // at least 93; the information field is positions 18 to 93).
 void DecodeTelemetry(std::span<const std::uint8_t> frame, TelemetryRecord& record);
 
+// The value of one channel (0 to 38) of that frame, the same double as
+// DecodeTelemetry gives it; 0 for a channel number out of range.
+double DecodeChannel(std::span<const std::uint8_t> frame, int channel);
+
+// The same as a function of the frame alone, for decoding one channel of
+// many frames without choosing the channel again for each.
+using ChannelDecoder = double (*)(std::span<const std::uint8_t> frame);
+ChannelDecoder DecoderOf(int channel);
+
 }  // namespace qelta

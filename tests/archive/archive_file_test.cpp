@@ -84,7 +84,7 @@ const RefusedCase RefusedCases[] = {
        MakeArchive(d, p);
        RawSql(p, "PRAGMA user_version = 99; CREATE TABLE added_later (x);");
      },
-     "archive made by a newer QELTA (schema 99, this one reads up to 2)"},
+     "archive made by a newer QELTA (schema 99, this one reads up to 3)"},
     {"DamagedPage",
      [](const TempDir& d, const std::string& p) {
        MakeArchive(d, p);
@@ -100,7 +100,7 @@ const RefusedCase RefusedCases[] = {
     {"TablesMissing",
      [](const TempDir&, const std::string& p) {
        RawSql(p, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) +
-                     "; PRAGMA user_version = 2; CREATE TABLE logs (id);");
+                     "; PRAGMA user_version = 3; CREATE TABLE logs (id);");
      },
      "damaged archive (tables missing)"},
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "archive/network_export.h"
+#include "archive/trend_blocks.h"
 #include "archive_fixtures.h"
 
 namespace qelta::archive {
@@ -96,27 +97,67 @@ TEST(SummariseRange, MinimumMaximumAndMeanOfTheRangeOnly) {
 namespace qelta::archive {
 namespace {
 
-// Enough beacons for several decoding blocks: every value where it belongs.
-TEST(ReadTrends, ManyBeaconsDecodedInBlocksMatchOneByOne) {
-  const TempDir dir;
-  const auto frames = testing::WriteGeneratedLog(dir.File("long.kss"), {.beacons = 20000, .othersRatio = 0, .seed = 9});
-  Archive archive(dir.File("archive.sqlite"));
-  archive.AddLog(dir.File("long.kss"));
+// Every column of the table against the beacons' rows, decoded one by one.
+void ExpectTableIsTheRows(Archive& archive) {
   const int channels[] = {38, 0, 17};
   const TrendTable table = ReadTrends(archive, channels);
-  std::vector<std::array<double, 3>> expected;
+  std::size_t i = 0;
   archive.ForEachBeacon([&](const ArchivedBeacon& beacon) {
+    ASSERT_LT(i, table.Size());
     TelemetryRecord record;
     DecodeTelemetry(TelemetryFrame(beacon.telemetry), record);
-    expected.push_back({record.Value[38], record.Value[0], record.Value[17]});
+    ASSERT_EQ(table.order[i], beacon.id) << i;
+    ASSERT_EQ(table.satTime[i], beacon.satTime) << i;
+    ASSERT_EQ(table.receivedMs[i], beacon.receivedMs.value_or(NoTime)) << i;
+    ASSERT_EQ(table.logId[i], beacon.logId) << i;
+    for (std::size_t c = 0; c < 3; ++c) {
+      ASSERT_EQ(table.values[c][i], record.Value[static_cast<std::size_t>(channels[c])]) << i << " " << c;
+    }
+    ++i;
   });
-  ASSERT_EQ(table.Size(), expected.size());
-  ASSERT_GT(table.Size(), 19000u);
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_EQ(table.values[0][i], expected[i][0]) << i;
-    ASSERT_EQ(table.values[1][i], expected[i][1]) << i;
-    ASSERT_EQ(table.values[2][i], expected[i][2]) << i;
+  EXPECT_EQ(i, table.Size());
+}
+
+std::int64_t Blocks(Archive& archive) { return archive.Db().QueryInt("SELECT count(*) FROM trend_blocks"); }
+
+// Whole blocks plus a tail of rows; a block whose beacon gets an earlier
+// reception is made again; a block missing or damaged is read from the
+// rows; an archive of the version without blocks gets them on opening.
+TEST(ReadTrends, BlocksGiveWhatTheRowsHold) {
+  const TempDir dir;
+  testing::WriteGeneratedLog(dir.File("long.kss"), {.beacons = 20000, .othersRatio = 0, .seed = 9});
+  const std::string path = dir.File("archive.sqlite");
+  {
+    Archive archive(path);
+    archive.AddLog(dir.File("long.kss"));
+    const auto beacons = archive.Stats().beacons;
+    ASSERT_GT(beacons, 3 * TrendBlockBeacons);
+    EXPECT_EQ(Blocks(archive), beacons / TrendBlockBeacons);
+    ExpectTableIsTheRows(archive);
+
+    // Beacon 9000 (in the third block) heard earlier by another station.
+    std::vector<std::uint8_t> telemetry;
+    archive.ForEachBeacon([&](const ArchivedBeacon& b) {
+      if (b.id == 9000) telemetry.assign(b.telemetry.begin(), b.telemetry.end());
+    });
+    const auto frame = TelemetryFrame(telemetry);
+    archive.AddFile({dir.File("other.txt"), 1, 1, SourceKind::NetworkExport},
+                    [&](const Archive::ReceptionSink& sink) { sink({frame, 0, 1, std::int64_t{1000}}); });
+    EXPECT_EQ(Blocks(archive), beacons / TrendBlockBeacons);
+    ExpectTableIsTheRows(archive);
+    EXPECT_EQ(ReadTrends(archive, {}).receivedMs[8999], 1000);
+
+    archive.Db().Execute("DELETE FROM trend_blocks WHERE first_id = 4097");
+    archive.Db().Execute("UPDATE trend_blocks SET telemetry = x'00' WHERE first_id = 12289");
+    ExpectTableIsTheRows(archive);
+
+    archive.Db().Execute("DROP TABLE trend_blocks");
+    archive.Db().Execute("PRAGMA user_version = 2");
   }
+  Archive upgraded(path);
+  EXPECT_EQ(upgraded.Db().QueryInt("PRAGMA user_version"), 3);
+  EXPECT_EQ(Blocks(upgraded), upgraded.Stats().beacons / TrendBlockBeacons);
+  ExpectTableIsTheRows(upgraded);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 
 #include "format/fixed_form.h"
 #include "frame_builder.h"
@@ -83,6 +85,26 @@ TEST(TelemetryDecoder, LargestTimeCounter) {
   InfoField info{};
   for (int i = 4; i <= 7; ++i) info[static_cast<std::size_t>(i)] = 0xFF;
   EXPECT_EQ(Decode(info).Value[3], 2147483647.5);
+}
+
+// Trends decode one channel at a time: every channel must be the same
+// double as in the whole record, for frames of random bytes.
+TEST(TelemetryDecoder, SingleChannelIsTheRecordsValue) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int frame = 0; frame < 2000; ++frame) {
+    InfoField info{};
+    for (auto& b : info) b = static_cast<std::uint8_t>(byte(random));
+    const framegen::Bytes bytes = framegen::BeaconFrame(info);
+    TelemetryRecord record;
+    DecodeTelemetry(bytes, record);
+    for (int ch = 0; ch < ChannelCount; ++ch) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(DecodeChannel(bytes, ch)),
+                std::bit_cast<std::uint64_t>(record.Value[static_cast<std::size_t>(ch)]))
+          << "channel " << ch << ", frame " << frame;
+    }
+  }
+  EXPECT_EQ(DecodeChannel(framegen::BeaconFrame(InfoField{}), ChannelCount), 0.0);
 }
 
 }  // namespace
