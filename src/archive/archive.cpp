@@ -150,12 +150,13 @@ std::array<std::uint8_t, 93> TelemetryFrame(std::span<const std::uint8_t> teleme
   return frame;
 }
 
-Archive::Archive(const std::string& path)
-    : m_path(path), m_db(OpenArchiveFile(path)), m_keys(std::make_unique<BeaconKeys>()) {}
+Archive::Archive(const std::string& path, ArchiveAccess access)
+    : m_path(path), m_db(OpenArchiveFile(path, access)), m_keys(std::make_unique<BeaconKeys>()), m_access(access) {}
 Archive::~Archive() = default;
 Archive::Archive(Archive&&) noexcept = default;
 
 AddReport Archive::AddFile(const SourceFile& file, const std::function<void(const ReceptionSink&)>& fill) {
+  if (m_access != ArchiveAccess::ReadWrite) throw QeltaError("'" + m_path + "': opened for reading only");
   AddReport report;
   WriteTransaction transaction(m_db);
   Statement known = m_db.Prepare("SELECT 1 FROM logs WHERE path = ?1 AND size = ?2 AND mtime_ns = ?3 AND kind = ?4");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_file.h"
 #include "archive/sqlite_db.h"
 #include "ingest/log_loader.h"
 
@@ -76,8 +77,9 @@ class BeaconKeys;
 
 class Archive {
  public:
-  // Opens (or creates) the archive file at path; see OpenArchiveFile.
-  explicit Archive(const std::string& path);
+  // Opens (or creates) the archive file at path; see OpenArchiveFile. An
+  // archive opened for reading refuses to add.
+  explicit Archive(const std::string& path, ArchiveAccess access = ArchiveAccess::ReadWrite);
   ~Archive();
   Archive(Archive&&) noexcept;
 
@@ -105,6 +107,7 @@ class Archive {
   std::string m_path;
   Database m_db;
   std::unique_ptr<BeaconKeys> m_keys;
+  ArchiveAccess m_access;
 };
 
 }  // namespace qelta::archive

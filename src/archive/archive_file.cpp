@@ -86,17 +86,18 @@ std::string FileUri(const std::string& path) {
 // file were on read-only media: nothing can be written, nothing appears
 // beside it. Only when no write-ahead log is pending: then the file alone
 // is the archive.
+bool HasTables(Database& db) {
+  return db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                     " AND name IN ('logs', 'beacons', 'receptions')") == 3;
+}
+
 void CheckUntouched(const std::string& path) {
   std::string verdict;
   try {
     Database db(FileUri(path) + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, "");
     Statement check = db.Prepare("PRAGMA quick_check(1)");
     verdict = check.Step() ? check.Text(0) : "no answer";
-    if (verdict == "ok" &&
-        db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                    " AND name IN ('logs', 'beacons', 'receptions')") != 3) {
-      verdict = "tables missing";
-    }
+    if (verdict == "ok" && !HasTables(db)) verdict = "tables missing";
   } catch (const QeltaError& error) {
     // ": reason (SQLite's words)" from the wrapper, without the empty name.
     verdict = std::string(error.what()).substr(2);
@@ -143,17 +144,23 @@ void Upgrade(Database& db, const std::string& path) {
 
 }  // namespace
 
-Database OpenArchiveFile(const std::string& path) {
+Database OpenArchiveFile(const std::string& path, ArchiveAccess access) {
   if (path.empty()) throw QeltaError("no archive path given");
   std::error_code error;
   if (!fs::exists(path, error) && !error) CreateArchive(path);
   const int headerVersion = CheckHeader(path);
-  if (!fs::exists(path + "-wal", error)) CheckUntouched(path);
+  // An upgrade writes, so an older archive is checked whatever the use.
+  const bool writing = access == ArchiveAccess::ReadWrite || headerVersion < CurrentSchemaVersion;
+  if (writing && !fs::exists(path + "-wal", error)) CheckUntouched(path);
+  // Read-write even for reading: the last connection to close removes the
+  // write-ahead log and its index, which a read-only one would leave.
   Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, Quote(path));
   db.SetBusyTimeout(BusyTimeoutMs);
   const auto version = db.QueryInt("PRAGMA user_version");
   if (version > CurrentSchemaVersion) throw QeltaError(TooNew(path, version));
-  db.Execute("PRAGMA journal_mode = WAL");
+  if (!writing && !HasTables(db)) throw QeltaError(Quote(path) + ": damaged archive (tables missing); left unchanged");
+  // Ours are made in WAL mode; a reader never sets it, as that would write.
+  if (writing) db.Execute("PRAGMA journal_mode = WAL");
   // With the write-ahead log, a commit survives a killed program; only a
   // power cut may lose the last ones, never the archive's consistency.
   db.Execute("PRAGMA synchronous = NORMAL");

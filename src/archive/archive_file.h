@@ -6,12 +6,19 @@
 
 namespace qelta::archive {
 
-// The archive at path, ready for reading and writing: created (with its
-// folders) when there is none, upgraded in one transaction when it is of an
-// older schema. A file that is not an archive, is damaged or comes from a
-// newer program is refused with a QeltaError before anything is written,
-// so it is never changed, and no journal files are made beside it.
-Database OpenArchiveFile(const std::string& path);
+enum class ArchiveAccess { ReadWrite, Read };
+
+// The archive at path: created (with its folders) when there is none,
+// upgraded in one transaction when it is of an older schema. A file that
+// is not an archive or comes from a newer program is refused with a
+// QeltaError before anything is written, so it is never changed, and no
+// journal files are made beside it.
+//
+// For writing, the whole file is checked first, so a damaged one is
+// refused the same way. Reading alone cannot change the file, so it skips
+// that check (seconds on a large archive): damage is reported by SQLite
+// where the reading meets it.
+Database OpenArchiveFile(const std::string& path, ArchiveAccess access = ArchiveAccess::ReadWrite);
 
 // The default archive: $XDG_DATA_HOME/qelta/archive.sqlite, else
 // ~/.local/share/qelta/archive.sqlite. Throws QeltaError when neither

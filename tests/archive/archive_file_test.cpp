@@ -8,6 +8,7 @@
 #include "archive/archive.h"
 #include "archive/archive_file.h"
 #include "archive/archive_schema.h"
+#include "archive/channel_trend.h"
 #include "archive_fixtures.h"
 #include "model/error.h"
 
@@ -66,6 +67,29 @@ TEST_P(RefusedFile, IsLeftByteForByteAndAlone) {
     EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
   }
   EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(testing::Listing(dir.Path() / "box"), "archive.sqlite ");
+}
+
+// Reading skips the whole-file check: a damaged page may go unseen until
+// the reading meets it, but whatever is read, the file stays as it was,
+// nothing is left beside it, and a fault read is a message naming it.
+TEST_P(RefusedFile, IsLeftByteForByteAndAloneWhenOnlyRead) {
+  const TempDir dir;
+  const std::string path = (dir.Path() / "box" / "archive.sqlite").string();
+  std::filesystem::create_directories(dir.Path() / "box");
+  GetParam().make(dir, path);
+  const std::string before = ReadFile(path);
+  try {
+    Archive archive(path, ArchiveAccess::Read);
+    archive.Stats();
+    const int channels[] = {12};
+    ReadTrends(archive, channels);
+    archive.ForEachBeacon([](const ArchivedBeacon&) {});
+    EXPECT_THROW(archive.AddLog(dir.File("pass.kss")), QeltaError);
+  } catch (const QeltaError& error) {
+    EXPECT_NE(std::string(error.what()).find("'" + path + "': "), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(ReadFile(path) == before) << "the file changed";
   EXPECT_EQ(testing::Listing(dir.Path() / "box"), "archive.sqlite ");
 }
 

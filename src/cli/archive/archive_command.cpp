@@ -121,7 +121,10 @@ int Stats(archive::Archive& archive, const Console& console) {
 }
 
 int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator, const Console& console) {
-  archive::Archive archive(command.db.empty() ? archive::DefaultArchivePath() : command.db);
+  const bool adding = command.action == ArchiveCommandLine::Action::Add ||
+                      command.action == ArchiveCommandLine::Action::ImportSatnogs;
+  archive::Archive archive(command.db.empty() ? archive::DefaultArchivePath() : command.db,
+                           adding ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read);
   switch (command.action) {
     case ArchiveCommandLine::Action::Add:
       return Add(archive, command, console);
