@@ -183,6 +183,34 @@ AddReport Archive::AddLog(const std::string& logPath, LoadReport* load) {
   });
 }
 
+AddReport Archive::AddToGrowingLog(GrowingLog& log, const SourceFile& nowAsItIs,
+                                   const std::function<void(const ReceptionSink&)>& fill) {
+  AddReport report;
+  GrowingLog next = log;  // taken on only once the batch is committed
+  WriteTransaction transaction(m_db);
+  try {
+    next.Place(m_db, nowAsItIs);
+    m_keys->Refresh(m_db);
+    ReceptionWriter writer(m_db, *m_keys, next.m_logId, report);
+    fill([&](const Reception& reception) {
+      if (next.Takes(reception.position)) {
+        writer.Add(reception);
+      } else {
+        ++report.beacons;
+        ++report.known;
+      }
+    });
+    writer.Finish();
+    next.Describe(m_db, nowAsItIs);
+    transaction.Commit();
+  } catch (...) {
+    m_keys->Invalidate();
+    throw;
+  }
+  log = next;
+  return report;
+}
+
 void Archive::ForEachBeacon(const std::function<void(const ArchivedBeacon&)>& visit) {
   Statement read = m_db.Prepare("SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id");
   while (read.Step()) {

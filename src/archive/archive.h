@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/growing_log.h"
 #include "archive/sqlite_db.h"
 #include "ingest/log_loader.h"
 
@@ -92,6 +93,14 @@ class Archive {
   // archived before. An exception from fill leaves the archive as it was.
   using ReceptionSink = std::function<void(const Reception&)>;
   AddReport AddFile(const SourceFile& file, const std::function<void(const ReceptionSink&)>& fill);
+
+  // Adds the next batch of a log still being written (see GrowingLog), in
+  // one transaction: the receptions fill hands over, then the file as it
+  // is now (described after the batch's bytes were read) as the log's size
+  // and modification time. The last batch, empty or not, describes the
+  // finished file. An exception leaves the archive and log as they were.
+  AddReport AddToGrowingLog(GrowingLog& log, const SourceFile& nowAsItIs,
+                            const std::function<void(const ReceptionSink&)>& fill);
 
   // Every beacon in archive order.
   void ForEachBeacon(const std::function<void(const ArchivedBeacon&)>& visit);
