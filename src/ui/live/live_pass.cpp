@@ -21,6 +21,10 @@ LivePass::LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOp
   hooks.onBeacon = [this](const LiveBeacon& beacon) {
     m_arrivals.records.push_back(beacon.record);
     m_arrivals.receivedMs.push_back(beacon.receivedMs);
+    if (m_archiving) {
+      m_receiving.push_back({{beacon.frame.begin(), beacon.frame.end()}, beacon.record.Value[3], beacon.offset,
+                             beacon.receivedMs});
+    }
     Touch();
   };
   m_session = std::make_unique<LiveSession>(options, std::move(hooks));
@@ -36,15 +40,19 @@ LivePass::~LivePass() { Stop(); }
 void LivePass::Wire() {
   live::LiveSource* source = m_source.get();
   connect(source, &live::LiveSource::bytesReceived, this, [this](const QByteArray& bytes) {
-    Guarded([&] {
-      m_session->Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-                         live::NowMs());
-    });
+    Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
     Touch();
   });
   connect(source, &live::LiveSource::connectionLost, this, [this] { Guarded([&] { m_session->ConnectionLost(); }); });
   connect(source, &live::LiveSource::startedOver, this, [this](const QString& reason) {
     Guarded([&] { m_session->StartOver(); });
+    if (m_archiving) {
+      // What came before goes as it was; the new content is described
+      // afresh once read.
+      CutArchiveBatch(false);
+      m_batch = LiveBatch{};
+      m_batch.startsOver = true;
+    }
     m_arrivals = LiveArrivals{};
     m_arrivals.startedOver = true;
     SetState(reason);
@@ -64,12 +72,60 @@ QString LivePass::Stop() {
   m_source->Stop();
   m_update.stop();
   m_state = (m_recording ? QStringLiteral("stopped listening to ") : QStringLiteral("stopped following ")) + m_source->Name();
+  QString problem;
   try {
     m_session->Finish();
   } catch (const QeltaError& error) {
-    return QString::fromStdString(error.what());
+    problem = QString::fromStdString(error.what());
   }
-  return {};
+  if (m_archiving) {
+    try {
+      m_batch.log = archive::DescribeFile(m_session->LogPath(), archive::SourceKind::KissLog);
+      CutArchiveBatch(true);
+    } catch (const QeltaError&) {
+      // The log is gone: the batches so far stand, there is nothing to seal.
+      CutArchiveBatch(false);
+    }
+  }
+  return problem;
+}
+
+// A piece's beacons are kept for the archive once the piece is in the log
+// (a piece the log could not take is not in the CSV either), with the log
+// as it is then: its description is taken at once, before the file can
+// grow again or start over.
+void LivePass::Receive(std::span<const std::uint8_t> bytes) {
+  m_receiving.clear();
+  Guarded([&] { m_session->Receive(bytes, live::NowMs()); });
+  if (!m_archiving || !m_running) return;
+  try {
+    m_batch.log = archive::DescribeFile(m_session->LogPath(), archive::SourceKind::KissLog);
+  } catch (const QeltaError&) {
+    // Gone for a moment (being replaced): the last description stands.
+  }
+  m_batch.receptions.insert(m_batch.receptions.end(), std::make_move_iterator(m_receiving.begin()),
+                            std::make_move_iterator(m_receiving.end()));
+  m_receiving.clear();
+}
+
+void LivePass::CutArchiveBatch(bool evenEmpty) {
+  if (m_batch.receptions.empty() && !evenEmpty) return;
+  if (m_batch.log.path.empty()) return;  // never described: the log never was there
+  m_batches.push_back(std::move(m_batch));
+  m_batch = LiveBatch{};
+}
+
+void LivePass::SetArchiving(bool on) {
+  m_archiving = on;
+  if (on) return;
+  m_receiving.clear();
+  m_batch = LiveBatch{};
+  m_batches.clear();
+}
+
+std::vector<LiveBatch> LivePass::TakeArchiveBatches() {
+  if (m_running) CutArchiveBatch(false);
+  return std::exchange(m_batches, {});
 }
 
 template <typename Step>
