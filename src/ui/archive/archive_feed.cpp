@@ -1,39 +1,76 @@
 #include "ui/archive/archive_feed.h"
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <exception>
 #include <optional>
 
 #include "archive/archive.h"
+#include "model/error.h"
 
 namespace qelta::ui {
+
+namespace {
+
+// Which file is at path now: device and inode, or nothing.
+std::optional<std::pair<dev_t, ino_t>> FileAt(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::pair{info.st_dev, info.st_ino};
+}
+
+}  // namespace
 
 struct ArchiveFeed::LiveState {
   std::optional<archive::Archive> archive;
   archive::GrowingLog log;
   std::deque<LiveBatch> waiting;  // in order; the first failed last time
+  // The archive file the pass went into first: another file in its place
+  // (deleted, replaced) lacks the pass's earlier beacons, so the pass is
+  // not archived further there and its log is left for a later add.
+  std::optional<std::pair<dev_t, ino_t>> file;
+  bool abandoned = false;
+
+  void Reset() {
+    archive.reset();
+    log = archive::GrowingLog();
+    waiting.clear();
+    file.reset();
+    abandoned = false;
+  }
 
   // Writes the waiting batches in order; returns the new beacons, or
   // throws with the first batch that fails still waiting.
   std::uint64_t Write(const std::string& archivePath) {
     std::uint64_t added = 0;
-    while (!waiting.empty()) {
+    while (!waiting.empty() && !abandoned) {
       const LiveBatch& batch = waiting.front();
       try {
         if (batch.startsOver) log.StartOver();
         if (!archive) archive.emplace(archivePath);
+        CheckSameFile(archivePath);
         added += archive->AddToGrowingLog(log, batch.log, [&](const archive::Archive::ReceptionSink& sink) {
           for (const LiveReception& r : batch.receptions) sink({r.frame, r.satTime, r.offset, r.receivedMs});
         }).added;
       } catch (...) {
         archive.reset();  // opened again next time: the problem may be over
         // The log has started over already: not twice when tried again.
-        waiting.front().startsOver = false;
+        if (!waiting.empty()) waiting.front().startsOver = false;
         throw;
       }
       waiting.pop_front();
     }
     return added;
+  }
+
+  void CheckSameFile(const std::string& archivePath) {
+    const auto now = FileAt(archivePath);
+    if (!file) file = now;
+    if (now && now == file) return;
+    abandoned = true;
+    waiting.clear();
+    throw QeltaError("another file took its place during the live pass; add the pass's log again afterwards");
   }
 };
 
@@ -80,7 +117,7 @@ void ArchiveFeed::Add(const QString& logPath) {
 }
 
 void ArchiveFeed::BeginLive() {
-  QMetaObject::invokeMethod(m_worker, [this] { m_liveState->log = archive::GrowingLog(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(m_worker, [this] { m_liveState->Reset(); }, Qt::QueuedConnection);
 }
 
 void ArchiveFeed::AddLive(LiveBatch batch) {
@@ -88,6 +125,10 @@ void ArchiveFeed::AddLive(LiveBatch batch) {
   auto shared = std::make_shared<LiveBatch>(std::move(batch));
   const std::string archivePath = m_archivePath.toStdString();
   Post([this, shared, logPath, archivePath] {
+    if (m_liveState->abandoned) {
+      QMetaObject::invokeMethod(this, [this] { Report({}, 0, {}); }, Qt::QueuedConnection);
+      return;
+    }
     m_liveState->waiting.push_back(std::move(*shared));
     qint64 added = 0;
     QString problem;
@@ -105,16 +146,14 @@ void ArchiveFeed::EndLive() {
   const std::string archivePath = m_archivePath.toStdString();
   Post([this, archivePath] {
     QString problem;
-    if (!m_liveState->waiting.empty()) {
+    if (!m_liveState->waiting.empty() && !m_liveState->abandoned) {
       try {
         m_liveState->Write(archivePath);
       } catch (const std::exception& e) {
         problem = Problem(e);
       }
     }
-    m_liveState->waiting.clear();
-    m_liveState->archive.reset();
-    m_liveState->log = archive::GrowingLog();
+    m_liveState->Reset();
     QMetaObject::invokeMethod(
         this, [this, problem] { Report({}, 0, problem); }, Qt::QueuedConnection);
   });
