@@ -144,6 +144,35 @@ TEST_F(LiveArchiveTest, TurningAddLoadedLogsOnOrOffMidPass) {
   EXPECT_EQ(rest.added, 3u);
 }
 
+// A followed log cut back and written anew: its first content stays a log
+// of its own, the new content becomes another, sealed at Stop.
+TEST_F(LiveArchiveTest, AFollowedLogThatStartsOverBecomesANewLog) {
+  const std::string log = MakeLog("pass.kss", Beacons(Counting(1, 3)));
+  Follow(log);
+  ASSERT_TRUE(WaitForArchived(3));
+  MakeLog("pass.kss", Beacons(Counting(3, 2)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Stats().beacons == 4; }, WaitMs)) << Status();
+  EXPECT_EQ(window->Records().TlmCount(), 2u);
+  Trigger("MenuFileStop");
+  WaitForFeed();
+  const archive::ArchiveStats stats = Stats();
+  EXPECT_EQ(stats.logs, 2);
+  EXPECT_EQ(stats.receptions, 5);
+  EXPECT_TRUE(archive::Archive(ArchivePath()).AddLog(log).alreadyArchived);
+}
+
+// Closing the window during a pass waits for the batches asked for and
+// seals the log, without waiting on the window's side first.
+TEST_F(LiveArchiveTest, ClosingTheWindowMidPassLosesNothing) {
+  const std::string log = MakeLog("pass.kss", Beacons(Counting(1, 40)));
+  Follow(log);
+  ASSERT_TRUE(WaitForRecords(40));
+  window->close();
+  window.reset();
+  EXPECT_EQ(Stats().beacons, 40);
+  EXPECT_TRUE(archive::Archive(ArchivePath()).AddLog(log).alreadyArchived);
+}
+
 // An archive that cannot be opened while a pass runs is told once on the
 // status line, however many batches fail; the pass goes on, and once the
 // archive is put right the batches held back go in, in order, and Stop
