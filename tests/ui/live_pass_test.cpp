@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "archive/archive.h"
+#include "ingest/log_loader.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "test_logs.h"
 #include "ui/live/live_pass.h"
@@ -51,6 +54,46 @@ TEST(LivePass, ABurstOfBeaconsIsOneUpdate) {
   EXPECT_TRUE(after.startedOver);
   EXPECT_EQ(after.records.size(), 1u);
   EXPECT_EQ(pass.StatusLine(), "'burst.kss' shrank; starting over from its beginning: 1 beacon, 1 frame");
+}
+
+// A pass that the disk cannot take any more ends, and what goes to the
+// archive is what the recorded log holds: each beacon at its offset, the
+// last batch describing the log as it was left.
+TEST(LivePass, TheArchiveGetsWhatTheRecordedLogHolds) {
+  testing::TempDir dir;
+  auto owned = std::make_unique<ScriptedSource>();
+  ScriptedSource* source = owned.get();
+  LiveSessionOptions options;
+  options.recordFolder = dir.Path().string();
+  ui::LivePass pass(std::move(owned), options);
+  pass.SetArchiving(true);
+  pass.Start();
+  std::vector<ui::LiveBatch> batches;
+  testing::WithFileSizeLimit(4000, [&] {
+    for (std::uint16_t i = 0; i < 100 && pass.Running(); ++i) {
+      source->Deliver(Beacons({CurrentBeacon(i), CurrentBeacon(static_cast<std::uint16_t>(i + 1000))}));
+      if (i % 3 == 0) {
+        for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+      }
+    }
+  });
+  ASSERT_FALSE(pass.Running());
+  for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+
+  std::vector<std::uint64_t> archived, inLog;
+  for (const ui::LiveBatch& batch : batches) {
+    for (const ui::LiveReception& reception : batch.receptions) archived.push_back(reception.offset);
+  }
+  LoadHooks hooks;
+  hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { inLog.push_back(frame.offset); };
+  const std::string log = pass.LogPath().toStdString();
+  LoadLog(log, hooks);
+  EXPECT_GT(inLog.size(), 2u);
+  EXPECT_EQ(archived, inLog);
+  ASSERT_FALSE(batches.empty());
+  const archive::SourceFile left = archive::DescribeFile(log, archive::SourceKind::KissLog);
+  EXPECT_EQ(batches.back().log.size, left.size);
+  EXPECT_EQ(batches.back().log.mtimeNs, left.mtimeNs);
 }
 
 }  // namespace

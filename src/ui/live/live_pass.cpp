@@ -52,6 +52,7 @@ void LivePass::Wire() {
       CutArchiveBatch(false);
       m_batch = LiveBatch{};
       m_batch.startsOver = true;
+      m_described = {};
     }
     m_arrivals = LiveArrivals{};
     m_arrivals.startedOver = true;
@@ -79,38 +80,42 @@ QString LivePass::Stop() {
     problem = QString::fromStdString(error.what());
   }
   if (m_archiving) {
-    try {
-      m_batch.log = archive::DescribeFile(m_session->LogPath(), archive::SourceKind::KissLog);
-      CutArchiveBatch(true);
-    } catch (const QeltaError&) {
-      // The log is gone: the batches so far stand, there is nothing to seal.
-      CutArchiveBatch(false);
-    }
+    KeepReceived();
+    CutArchiveBatch(true);  // the finished log, even with no beacon since the last batch
   }
   return problem;
 }
 
-// A piece's beacons are kept for the archive once the piece is in the log
-// (a piece the log could not take is not in the CSV either), with the log
-// as it is then: its description is taken at once, before the file can
-// grow again or start over.
 void LivePass::Receive(std::span<const std::uint8_t> bytes) {
   m_receiving.clear();
   Guarded([&] { m_session->Receive(bytes, live::NowMs()); });
-  if (!m_archiving || !m_running) return;
+  // A piece that failed was taken care of when the pass stopped.
+  if (m_archiving && m_running) KeepReceived();
+}
+
+// The piece's beacons go to the next batch with the log as it is now,
+// described at once, before the file can grow again or start over. A
+// recorded beacon goes only once it is in the log: a piece the log could
+// not take is not in the CSV either. A followed log holds its beacons
+// already.
+void LivePass::KeepReceived() {
+  std::optional<std::uint64_t> size;
   try {
-    m_batch.log = archive::DescribeFile(m_session->LogPath(), archive::SourceKind::KissLog);
+    m_described = archive::DescribeFile(m_session->LogPath(), archive::SourceKind::KissLog);
+    size = static_cast<std::uint64_t>(m_described.size);
   } catch (const QeltaError&) {
     // Gone for a moment (being replaced): the last description stands.
   }
-  m_batch.receptions.insert(m_batch.receptions.end(), std::make_move_iterator(m_receiving.begin()),
-                            std::make_move_iterator(m_receiving.end()));
+  for (LiveReception& reception : m_receiving) {
+    if (!m_recording || !size || reception.offset < *size) m_batch.receptions.push_back(std::move(reception));
+  }
   m_receiving.clear();
 }
 
 void LivePass::CutArchiveBatch(bool evenEmpty) {
   if (m_batch.receptions.empty() && !evenEmpty) return;
-  if (m_batch.log.path.empty()) return;  // never described: the log never was there
+  if (m_described.path.empty()) return;  // not described since it started (over)
+  m_batch.log = m_described;
   m_batches.push_back(std::move(m_batch));
   m_batch = LiveBatch{};
 }
@@ -121,6 +126,7 @@ void LivePass::SetArchiving(bool on) {
   m_receiving.clear();
   m_batch = LiveBatch{};
   m_batches.clear();
+  m_described = {};
 }
 
 std::vector<LiveBatch> LivePass::TakeArchiveBatches() {

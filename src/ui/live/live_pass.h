@@ -72,6 +72,7 @@ class LivePass : public QObject {
   void SetState(const QString& state);
   void Touch();
   void Receive(std::span<const std::uint8_t> bytes);
+  void KeepReceived();
   void CutArchiveBatch(bool evenEmpty);
 
   std::unique_ptr<live::LiveSource> m_source;
@@ -87,6 +88,7 @@ class LivePass : public QObject {
   bool m_archiving = false;
   std::vector<LiveReception> m_receiving;
   LiveBatch m_batch;
+  archive::SourceFile m_described;
   std::vector<LiveBatch> m_batches;
 };
 
