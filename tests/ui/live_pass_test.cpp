@@ -58,42 +58,52 @@ TEST(LivePass, ABurstOfBeaconsIsOneUpdate) {
 
 // A pass that the disk cannot take any more ends, and what goes to the
 // archive is what the recorded log holds: each beacon at its offset, the
-// last batch describing the log as it was left.
+// last batch describing the log as it was left. The CSV (its lines longer
+// than the frames) fills first, unless a long frame of another station
+// fills the log first.
 TEST(LivePass, TheArchiveGetsWhatTheRecordedLogHolds) {
-  testing::TempDir dir;
-  auto owned = std::make_unique<ScriptedSource>();
-  ScriptedSource* source = owned.get();
-  LiveSessionOptions options;
-  options.recordFolder = dir.Path().string();
-  ui::LivePass pass(std::move(owned), options);
-  pass.SetArchiving(true);
-  pass.Start();
-  std::vector<ui::LiveBatch> batches;
-  testing::WithFileSizeLimit(4000, [&] {
-    for (std::uint16_t i = 0; i < 100 && pass.Running(); ++i) {
-      source->Deliver(Beacons({CurrentBeacon(i), CurrentBeacon(static_cast<std::uint16_t>(i + 1000))}));
-      if (i % 3 == 0) {
-        for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+  for (const bool longFrame : {false, true}) {
+    SCOPED_TRACE(longFrame ? "the log fills first" : "the CSV fills first");
+    testing::TempDir dir;
+    auto owned = std::make_unique<ScriptedSource>();
+    ScriptedSource* source = owned.get();
+    LiveSessionOptions options;
+    options.recordFolder = dir.Path().string();
+    ui::LivePass pass(std::move(owned), options);
+    pass.SetArchiving(true);
+    pass.Start();
+    std::vector<ui::LiveBatch> batches;
+    testing::WithFileSizeLimit(longFrame ? 3000 : 4000, [&] {
+      for (std::uint16_t i = 0; i < 100 && pass.Running(); ++i) {
+        Bytes piece = Beacons({CurrentBeacon(i)});
+        if (longFrame && i == 3) {
+          framegen::Append(piece, framegen::KissWrap(framegen::UiFrame({"CQ", 0}, {"N0CALL", 0}, Bytes(3000, 0x41))));
+          framegen::Append(piece, Beacons({CurrentBeacon(1000)}));
+        }
+        source->Deliver(piece);
+        if (i % 2 == 0) {
+          for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+        }
       }
-    }
-  });
-  ASSERT_FALSE(pass.Running());
-  for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+    });
+    ASSERT_FALSE(pass.Running());
+    for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
 
-  std::vector<std::uint64_t> archived, inLog;
-  for (const ui::LiveBatch& batch : batches) {
-    for (const ui::LiveReception& reception : batch.receptions) archived.push_back(reception.offset);
+    std::vector<std::uint64_t> archived, inLog;
+    for (const ui::LiveBatch& batch : batches) {
+      for (const ui::LiveReception& reception : batch.receptions) archived.push_back(reception.offset);
+    }
+    LoadHooks hooks;
+    hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { inLog.push_back(frame.offset); };
+    const std::string log = pass.LogPath().toStdString();
+    LoadLog(log, hooks);
+    EXPECT_GE(inLog.size(), 3u);
+    EXPECT_EQ(archived, inLog);
+    ASSERT_FALSE(batches.empty());
+    const archive::SourceFile left = archive::DescribeFile(log, archive::SourceKind::KissLog);
+    EXPECT_EQ(batches.back().log.size, left.size);
+    EXPECT_EQ(batches.back().log.mtimeNs, left.mtimeNs);
   }
-  LoadHooks hooks;
-  hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { inLog.push_back(frame.offset); };
-  const std::string log = pass.LogPath().toStdString();
-  LoadLog(log, hooks);
-  EXPECT_GT(inLog.size(), 2u);
-  EXPECT_EQ(archived, inLog);
-  ASSERT_FALSE(batches.empty());
-  const archive::SourceFile left = archive::DescribeFile(log, archive::SourceKind::KissLog);
-  EXPECT_EQ(batches.back().log.size, left.size);
-  EXPECT_EQ(batches.back().log.mtimeNs, left.mtimeNs);
 }
 
 }  // namespace
