@@ -182,15 +182,16 @@ TEST_F(LiveArchiveTest, ABrokenArchiveIsToldOnceAndThePassGoesOn) {
   const std::string notes = "not an archive at all\n";
   testing::WriteFile(path, notes);
   QSignalSpy statuses(Find<QLineEdit>(QStringLiteral("Text4")), &QLineEdit::textChanged);
+  QSignalSpy failures(window->findChild<ui::ArchiveFeed*>(QStringLiteral("ArchiveFeed")), &ui::ArchiveFeed::failed);
   const std::string log = MakeLog("pass.kss", Beacons(Counting(1, 2)));
   Follow(log);
   ASSERT_TRUE(WaitForRecords(2));
   for (int n = 3; n <= 5; ++n) {
-    WaitForFeed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.count() == n - 2; }, WaitMs)) << Status();
     AppendTo(log, Beacons(Counting(n, 1)));
     ASSERT_TRUE(WaitForRecords(static_cast<std::size_t>(n))) << Status();
   }
-  WaitForFeed();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failures.count() == 4; }, WaitMs)) << Status();
   EXPECT_EQ(TimesTold(statuses), 1);
   EXPECT_TRUE(window->IsLive());
   EXPECT_EQ(testing::ReadFile(path), notes);  // never changed
@@ -219,8 +220,9 @@ TEST_F(LiveArchiveTest, AnArchiveReplacedMidPassLeavesTheLogForALaterAdd) {
   for (int n = 3; n <= 4; ++n) {
     AppendTo(log, Beacons(Counting(n, 1)));
     ASSERT_TRUE(WaitForRecords(static_cast<std::size_t>(n))) << Status();
-    WaitForFeed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TimesTold(statuses) == 1; }, WaitMs)) << Status();
   }
+  WaitForFeed();
   EXPECT_EQ(TimesTold(statuses), 1);
   EXPECT_TRUE(window->IsLive());
   Trigger("MenuFileStop");

@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "model/error.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 
@@ -121,7 +122,7 @@ void ArchiveFeed::BeginLive() {
 }
 
 void ArchiveFeed::AddLive(LiveBatch batch) {
-  const QString logPath = QString::fromStdString(batch.log.path);
+  const QString logPath = FromPathString(batch.log.path);
   auto shared = std::make_shared<LiveBatch>(std::move(batch));
   const std::string archivePath = m_archivePath.toStdString();
   Post([this, shared, logPath, archivePath] {

@@ -32,6 +32,8 @@ LivePass::LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOp
   m_update.setSingleShot(true);
   m_update.setInterval(UpdateMs);
   connect(&m_update, &QTimer::timeout, this, &LivePass::updated);
+  m_archiveDue.setSingleShot(true);
+  connect(&m_archiveDue, &QTimer::timeout, this, &LivePass::updated);
   Wire();
 }
 
@@ -72,6 +74,7 @@ QString LivePass::Stop() {
   m_running = false;
   m_source->Stop();
   m_update.stop();
+  m_archiveDue.stop();
   m_state = (m_recording ? QStringLiteral("stopped listening to ") : QStringLiteral("stopped following ")) + m_source->Name();
   QString problem;
   try {
@@ -130,7 +133,15 @@ void LivePass::SetArchiving(bool on) {
 }
 
 std::vector<LiveBatch> LivePass::TakeArchiveBatches() {
-  if (m_running) CutArchiveBatch(false);
+  if (m_running && !m_batch.receptions.empty()) {
+    const qint64 since = m_lastCut.isValid() ? m_lastCut.elapsed() : ArchiveMs;
+    if (since >= ArchiveMs) {
+      CutArchiveBatch(false);
+      m_lastCut.start();
+    } else if (!m_archiveDue.isActive()) {
+      m_archiveDue.start(static_cast<int>(ArchiveMs - since));
+    }
+  }
   return std::exchange(m_batches, {});
 }
 

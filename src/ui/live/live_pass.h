@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,9 @@ class LivePass : public QObject {
 
  public:
   static constexpr int UpdateMs = 150;
+  // Beacons go to the archive at most this often: each batch is a write,
+  // and an open Trends window reads the archive again after it.
+  static constexpr int ArchiveMs = 1000;
 
   // Creates the session (the recorded log and the CSV); throws QeltaError
   // naming what could not be created.
@@ -54,7 +58,9 @@ class LivePass : public QObject {
   // pass cuts them into batches; turned off, it forgets those not taken.
   void SetArchiving(bool on);
   // The batches cut since the last call, the beacons received since then
-  // in a new one; after the pass, the last batch describes the whole log.
+  // in a new one when the last was cut ArchiveMs ago (else updated comes
+  // again when it is due); after the pass, the last batch describes the
+  // whole log.
   std::vector<LiveBatch> TakeArchiveBatches();
 
  signals:
@@ -89,6 +95,8 @@ class LivePass : public QObject {
   std::vector<LiveReception> m_receiving;
   LiveBatch m_batch;
   archive::SourceFile m_described;
+  QElapsedTimer m_lastCut;
+  QTimer m_archiveDue;
   std::vector<LiveBatch> m_batches;
 };
 
