@@ -156,7 +156,7 @@ Archive::~Archive() = default;
 Archive::Archive(Archive&&) noexcept = default;
 
 AddReport Archive::AddFile(const SourceFile& file, const std::function<void(const ReceptionSink&)>& fill) {
-  if (m_access != ArchiveAccess::ReadWrite) throw QeltaError("'" + m_path + "': opened for reading only");
+  RequireWriting();
   AddReport report;
   WriteTransaction transaction(m_db);
   Statement known = m_db.Prepare("SELECT 1 FROM logs WHERE path = ?1 AND size = ?2 AND mtime_ns = ?3 AND kind = ?4");
@@ -182,6 +182,10 @@ AddReport Archive::AddFile(const SourceFile& file, const std::function<void(cons
   return report;
 }
 
+void Archive::RequireWriting() const {
+  if (m_access != ArchiveAccess::ReadWrite) throw QeltaError("'" + m_path + "': opened for reading only");
+}
+
 AddReport Archive::AddLog(const std::string& logPath, LoadReport* load) {
   const SourceFile file = DescribeFile(logPath, SourceKind::KissLog);
   return AddFile(file, [&](const ReceptionSink& sink) {
@@ -192,6 +196,36 @@ AddReport Archive::AddLog(const std::string& logPath, LoadReport* load) {
     const LoadReport report = LoadLog(logPath, hooks);
     if (load) *load = report;
   });
+}
+
+AddReport Archive::AddToGrowingLog(GrowingLog& log, const SourceFile& nowAsItIs,
+                                   const std::function<void(const ReceptionSink&)>& fill) {
+  RequireWriting();
+  AddReport report;
+  GrowingLog next = log;  // taken on only once the batch is committed
+  WriteTransaction transaction(m_db);
+  try {
+    next.Place(m_db, nowAsItIs);
+    m_keys->Refresh(m_db);
+    ReceptionWriter writer(m_db, *m_keys, next.m_logId, report);
+    fill([&](const Reception& reception) {
+      if (next.Takes(reception.position)) {
+        writer.Add(reception);
+      } else {
+        ++report.beacons;
+        ++report.known;
+      }
+    });
+    writer.Finish();
+    next.Describe(m_db, nowAsItIs);
+    CompleteTrendBlocks(m_db);  // a merge of rows drops blocks
+    transaction.Commit();
+  } catch (...) {
+    m_keys->Invalidate();
+    throw;
+  }
+  log = next;
+  return report;
 }
 
 void Archive::ForEachBeacon(const std::function<void(const ArchivedBeacon&)>& visit) {

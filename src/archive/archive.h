@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "archive/growing_log.h"
 #include "archive/sqlite_db.h"
 #include "ingest/log_loader.h"
 
@@ -95,6 +96,14 @@ class Archive {
   using ReceptionSink = std::function<void(const Reception&)>;
   AddReport AddFile(const SourceFile& file, const std::function<void(const ReceptionSink&)>& fill);
 
+  // Adds the next batch of a log still being written (see GrowingLog), in
+  // one transaction: the receptions fill hands over, then the file as it
+  // is now (described after the batch's bytes were read) as the log's size
+  // and modification time. The last batch, empty or not, describes the
+  // finished file. An exception leaves the archive and log as they were.
+  AddReport AddToGrowingLog(GrowingLog& log, const SourceFile& nowAsItIs,
+                            const std::function<void(const ReceptionSink&)>& fill);
+
   // Every beacon in archive order.
   void ForEachBeacon(const std::function<void(const ArchivedBeacon&)>& visit);
   // The path of each archived file by its id (index 0 unused).
@@ -104,8 +113,11 @@ class Archive {
   Database& Db() { return m_db; }
 
  private:
+  void RequireWriting() const;
+
   std::string m_path;
   Database m_db;
+
   std::unique_ptr<BeaconKeys> m_keys;
   ArchiveAccess m_access;
 };

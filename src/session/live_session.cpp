@@ -38,7 +38,7 @@ LiveSession::LiveSession(const LiveSessionOptions& options, LiveSessionHooks hoo
   m_loadHooks.onBeaconFrame = [this](const BeaconFrame& frame, const TelemetryRecord& record) {
     ++m_beacons;
     m_csv.Append(record, frame.receivedMs);
-    if (m_hooks.onBeacon) m_hooks.onBeacon(LiveBeacon{m_beacons, record, frame.receivedMs});
+    if (m_hooks.onBeacon) m_hooks.onBeacon(LiveBeacon{m_beacons, record, frame.receivedMs, frame.bytes, frame.offset});
   };
   m_loadHooks.onRejected = m_hooks.onRejected;
   m_loadHooks.onTimestamp = m_hooks.onTimestamp;

@@ -28,6 +28,12 @@ struct LiveBeacon {
   std::uint64_t number = 0;  // 1 for the session's first beacon
   const TelemetryRecord& record;
   std::optional<std::int64_t> receivedMs;
+  // Its bytes (frame positions 1.., KISS command byte first), valid during
+  // the call, and the offset of the FEND that opens it in the recorded or
+  // followed log: what a load of that log reports for the same beacon. A
+  // recorded beacon is in the log once Receive has returned.
+  std::span<const std::uint8_t> frame;
+  std::uint64_t offset = 0;
 };
 
 struct LiveSessionOptions {

@@ -129,6 +129,42 @@ TEST(LiveSession, AFollowedLogGivesWhatTheBatchLoadGives) {
   EXPECT_EQ(ReadFile(dir.File("pass.csv")), BatchCsv(path));
 }
 
+// Each beacon handed over live carries its bytes and the offset a load of
+// the recorded or followed log reports for it, whatever the pieces.
+TEST(LiveSession, ABeaconsFrameAndOffsetAreTheLoadedLogs) {
+  for (const bool recording : {true, false}) {
+    SCOPED_TRACE(recording ? "recorded" : "followed");
+    TempDir dir;
+    const Bytes sent = GeneratedLog(120, 11);
+    LiveSessionOptions options;
+    if (recording) {
+      options.recordFolder = dir.Path().string();
+    } else {
+      options.followedLog = dir.File("pass.kss");
+      testing::WriteFile(options.followedLog, std::string(sent.begin(), sent.end()));
+    }
+    std::vector<std::pair<std::uint64_t, Bytes>> live, loaded;
+    LiveSession session(options, {[&](const LiveBeacon& b) {
+                                    live.emplace_back(b.offset, Bytes(b.frame.begin(), b.frame.end()));
+                                  },
+                                  {},
+                                  {}});
+    std::size_t at = 0;
+    for (const std::size_t size : OddPieces(sent.size())) {
+      session.Receive(std::span(sent).subspan(at, size), 0);
+      at += size;
+    }
+    session.Finish();
+    LoadHooks hooks;
+    hooks.onBeaconFrame = [&](const BeaconFrame& f, const TelemetryRecord&) {
+      loaded.emplace_back(f.offset, Bytes(f.bytes.begin(), f.bytes.end()));
+    };
+    LoadLog(session.LogPath(), hooks);
+    EXPECT_GT(live.size(), 100u);
+    EXPECT_EQ(live, loaded);
+  }
+}
+
 TEST(LiveSession, StartingOverEmptiesTheCsvToItsHeader) {
   TempDir dir;
   const Bytes beacon = framegen::KissWrap(framegen::BeaconFrame({}));

@@ -101,22 +101,6 @@ TEST_F(ArchiveMenuTest, AnArchiveThatCannotBeOpenedIsToldOnceAndTheLoadGoesOn) {
   }
 }
 
-TEST_F(ArchiveMenuTest, AFollowedLogIsAddedWhenThePassStops) {
-  const std::string log = CountingLog("growing.kss", 1, 2);
-  dialogAnswers.push_back(QString::fromStdString(log));
-  Trigger("MenuFileFollow");
-  ASSERT_TRUE(window->IsLive());
-  QElapsedTimer waited;
-  waited.start();
-  while (window->Records().TlmCount() < 2 && waited.elapsed() < 20000) QTest::qWait(5);
-  ASSERT_EQ(window->Records().TlmCount(), 2u);
-  WaitForArchive(*window);
-  EXPECT_EQ(Stats().beacons, 0);  // nothing while the pass runs
-  Trigger("MenuFileStop");
-  WaitForArchive(*window);
-  EXPECT_EQ(Stats().beacons, 2);
-}
-
 TEST_F(ArchiveMenuTest, TrendsWindowFollowsTheArchiveAsLogsAreAdded) {
   Trigger("MenuViewTrends");
   auto* trends = window->findChild<ui::TrendsWindow*>(QStringLiteral("TrendsWindow"));

@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "archive/archive.h"
+#include "ingest/log_loader.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "test_logs.h"
 #include "ui/live/live_pass.h"
@@ -51,6 +54,56 @@ TEST(LivePass, ABurstOfBeaconsIsOneUpdate) {
   EXPECT_TRUE(after.startedOver);
   EXPECT_EQ(after.records.size(), 1u);
   EXPECT_EQ(pass.StatusLine(), "'burst.kss' shrank; starting over from its beginning: 1 beacon, 1 frame");
+}
+
+// A pass that the disk cannot take any more ends, and what goes to the
+// archive is what the recorded log holds: each beacon at its offset, the
+// last batch describing the log as it was left. The CSV (its lines longer
+// than the frames) fills first, unless a long frame of another station
+// fills the log first.
+TEST(LivePass, TheArchiveGetsWhatTheRecordedLogHolds) {
+  for (const bool longFrame : {false, true}) {
+    SCOPED_TRACE(longFrame ? "the log fills first" : "the CSV fills first");
+    testing::TempDir dir;
+    auto owned = std::make_unique<ScriptedSource>();
+    ScriptedSource* source = owned.get();
+    LiveSessionOptions options;
+    options.recordFolder = dir.Path().string();
+    ui::LivePass pass(std::move(owned), options);
+    pass.SetArchiving(true);
+    pass.Start();
+    std::vector<ui::LiveBatch> batches;
+    testing::WithFileSizeLimit(longFrame ? 3000 : 4000, [&] {
+      for (std::uint16_t i = 0; i < 100 && pass.Running(); ++i) {
+        Bytes piece = Beacons({CurrentBeacon(i)});
+        if (longFrame && i == 3) {
+          framegen::Append(piece, framegen::KissWrap(framegen::UiFrame({"CQ", 0}, {"N0CALL", 0}, Bytes(3000, 0x41))));
+          framegen::Append(piece, Beacons({CurrentBeacon(1000)}));
+        }
+        source->Deliver(piece);
+        if (i % 2 == 0) {
+          for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+        }
+      }
+    });
+    ASSERT_FALSE(pass.Running());
+    for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+
+    std::vector<std::uint64_t> archived, inLog;
+    for (const ui::LiveBatch& batch : batches) {
+      for (const ui::LiveReception& reception : batch.receptions) archived.push_back(reception.offset);
+    }
+    LoadHooks hooks;
+    hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { inLog.push_back(frame.offset); };
+    const std::string log = pass.LogPath().toStdString();
+    LoadLog(log, hooks);
+    EXPECT_GE(inLog.size(), 3u);
+    EXPECT_EQ(archived, inLog);
+    ASSERT_FALSE(batches.empty());
+    const archive::SourceFile left = archive::DescribeFile(log, archive::SourceKind::KissLog);
+    EXPECT_EQ(batches.back().log.size, left.size);
+    EXPECT_EQ(batches.back().log.mtimeNs, left.mtimeNs);
+  }
 }
 
 }  // namespace

@@ -1,13 +1,85 @@
 #include "ui/archive/archive_feed.h"
 
+#include <sys/stat.h>
+
+#include <deque>
 #include <exception>
+#include <optional>
 
 #include "archive/archive.h"
+#include "model/error.h"
+#include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 
+namespace {
+
+// Which file is at path now: device and inode, or nothing.
+std::optional<std::pair<dev_t, ino_t>> FileAt(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::pair{info.st_dev, info.st_ino};
+}
+
+}  // namespace
+
+struct ArchiveFeed::LiveState {
+  std::optional<archive::Archive> archive;
+  archive::GrowingLog log;
+  std::deque<LiveBatch> waiting;  // in order; the first failed last time
+  // The archive file the pass went into first: another file in its place
+  // (deleted, replaced) lacks the pass's earlier beacons, so the pass is
+  // not archived further there and its log is left for a later add.
+  std::optional<std::pair<dev_t, ino_t>> file;
+  bool abandoned = false;
+
+  void Reset() {
+    archive.reset();
+    log = archive::GrowingLog();
+    waiting.clear();
+    file.reset();
+    abandoned = false;
+  }
+
+  // Writes the waiting batches in order; returns the new beacons, or
+  // throws with the first batch that fails still waiting.
+  std::uint64_t Write(const std::string& archivePath) {
+    std::uint64_t added = 0;
+    while (!waiting.empty() && !abandoned) {
+      const LiveBatch& batch = waiting.front();
+      try {
+        if (batch.startsOver) log.StartOver();
+        if (!archive) archive.emplace(archivePath);
+        CheckSameFile(archivePath);
+        added += archive->AddToGrowingLog(log, batch.log, [&](const archive::Archive::ReceptionSink& sink) {
+          for (const LiveReception& r : batch.receptions) sink({r.frame, r.satTime, r.offset, r.receivedMs});
+        }).added;
+      } catch (...) {
+        archive.reset();  // opened again next time: the problem may be over
+        // The log has started over already: not twice when tried again.
+        if (!waiting.empty()) waiting.front().startsOver = false;
+        throw;
+      }
+      waiting.pop_front();
+    }
+    return added;
+  }
+
+  void CheckSameFile(const std::string& archivePath) {
+    const auto now = FileAt(archivePath);
+    if (!file) file = now;
+    if (now && now == file) return;
+    abandoned = true;
+    waiting.clear();
+    throw QeltaError("another file took its place during the live pass; add the pass's log again afterwards");
+  }
+};
+
 ArchiveFeed::ArchiveFeed(QString archivePath, QObject* parent)
-    : QObject(parent), m_archivePath(std::move(archivePath)), m_worker(new QObject) {
+    : QObject(parent),
+      m_archivePath(std::move(archivePath)),
+      m_worker(new QObject),
+      m_liveState(std::make_unique<LiveState>()) {
   m_worker->moveToThread(&m_thread);
   connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
   m_thread.start(QThread::LowPriority);
@@ -15,34 +87,82 @@ ArchiveFeed::ArchiveFeed(QString archivePath, QObject* parent)
 
 ArchiveFeed::~ArchiveFeed() {
   m_closing = true;
-  m_thread.quit();
+  // Asked after the work already posted, so all of it is done first.
+  QMetaObject::invokeMethod(m_worker, [this] { m_thread.quit(); }, Qt::QueuedConnection);
   m_thread.wait();
 }
 
-void ArchiveFeed::Add(const QString& logPath) {
+void ArchiveFeed::Post(const std::function<void()>& work) {
   ++m_pending;
+  QMetaObject::invokeMethod(m_worker, work, Qt::QueuedConnection);
+}
+
+QString ArchiveFeed::Problem(const std::exception& e) const {
+  return QStringLiteral("archive '%1': %2").arg(m_archivePath, QString::fromStdString(e.what()));
+}
+
+void ArchiveFeed::Add(const QString& logPath) {
   const std::string archivePath = m_archivePath.toStdString();
-  QMetaObject::invokeMethod(
-      m_worker,
-      [this, archivePath, logPath] {
-        qint64 added = 0;
-        QString problem;
-        try {
-          archive::Archive archive(archivePath);
-          added = static_cast<qint64>(archive.AddLog(logPath.toStdString()).added);
-        } catch (const std::exception& e) {
-          problem = QStringLiteral("archive '%1': %2").arg(QString::fromStdString(archivePath),
-                                                           QString::fromStdString(e.what()));
-        }
-        QMetaObject::invokeMethod(
-            this, [this, logPath, added, problem] { Report(logPath, added, problem); }, Qt::QueuedConnection);
-      },
-      Qt::QueuedConnection);
+  Post([this, archivePath, logPath] {
+    qint64 added = 0;
+    QString problem;
+    try {
+      archive::Archive archive(archivePath);
+      added = static_cast<qint64>(archive.AddLog(logPath.toStdString()).added);
+    } catch (const std::exception& e) {
+      problem = Problem(e);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, logPath, added, problem] { Report(logPath, added, problem); }, Qt::QueuedConnection);
+  });
+}
+
+void ArchiveFeed::BeginLive() {
+  QMetaObject::invokeMethod(m_worker, [this] { m_liveState->Reset(); }, Qt::QueuedConnection);
+}
+
+void ArchiveFeed::AddLive(LiveBatch batch) {
+  const QString logPath = FromPathString(batch.log.path);
+  auto shared = std::make_shared<LiveBatch>(std::move(batch));
+  const std::string archivePath = m_archivePath.toStdString();
+  Post([this, shared, logPath, archivePath] {
+    if (m_liveState->abandoned) {
+      QMetaObject::invokeMethod(this, [this] { Report({}, 0, {}); }, Qt::QueuedConnection);
+      return;
+    }
+    m_liveState->waiting.push_back(std::move(*shared));
+    qint64 added = 0;
+    QString problem;
+    try {
+      added = static_cast<qint64>(m_liveState->Write(archivePath));
+    } catch (const std::exception& e) {
+      problem = Problem(e);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, logPath, added, problem] { Report(logPath, added, problem); }, Qt::QueuedConnection);
+  });
+}
+
+void ArchiveFeed::EndLive() {
+  const std::string archivePath = m_archivePath.toStdString();
+  Post([this, archivePath] {
+    QString problem;
+    if (!m_liveState->waiting.empty() && !m_liveState->abandoned) {
+      try {
+        m_liveState->Write(archivePath);
+      } catch (const std::exception& e) {
+        problem = Problem(e);
+      }
+    }
+    m_liveState->Reset();
+    QMetaObject::invokeMethod(
+        this, [this, problem] { Report({}, 0, problem); }, Qt::QueuedConnection);
+  });
 }
 
 void ArchiveFeed::Report(const QString& logPath, qint64 newBeacons, const QString& problem) {
   --m_pending;
-  if (m_closing) return;
+  if (m_closing || (logPath.isEmpty() && problem.isEmpty())) return;
   if (problem.isEmpty()) {
     emit added(logPath, newBeacons);
   } else {

@@ -3,38 +3,63 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "ui/archive/live_batch.h"
 
 namespace qelta::ui {
 
-// Adds logs to the mission archive on a thread of its own, one after the
-// other, so a load or a pass never waits for the archive. Each add opens
-// the archive afresh: a problem that is put right (a full disk, a folder
-// in the way) is over at the next add.
+// Adds logs and live passes to the mission archive on a thread of its own,
+// one after the other, so a load or a pass never waits for the archive.
+// Each log add opens the archive afresh: a problem that is put right (a
+// full disk, a folder in the way) is over at the next add. A live pass
+// keeps it open from batch to batch (opening checks the whole file) and
+// opens it again after a failure.
 class ArchiveFeed : public QObject {
   Q_OBJECT
 
  public:
   ArchiveFeed(QString archivePath, QObject* parent = nullptr);
-  // Waits for the adds asked for: what was received reaches the archive
-  // even when the window closes straight after a pass.
+  // Waits for the adds and batches asked for: what was received reaches
+  // the archive even when the window closes straight after (or during) a
+  // pass.
   ~ArchiveFeed() override;
 
   const QString& ArchivePath() const { return m_archivePath; }
   void Add(const QString& logPath);
-  // Adds asked for and not yet reported.
+
+  // A live pass's log, added batch by batch (see archive::GrowingLog): a
+  // batch that fails is tried again, in order, with the next one; the
+  // batch that ends the pass records the finished log, so that adding it
+  // later adds nothing. EndLive forgets the pass (a failed batch is then
+  // dropped: its beacons are in the log for a later add).
+  void BeginLive();
+  void AddLive(LiveBatch batch);
+  void EndLive();
+
+  // Adds and batches asked for and not yet reported.
   int Pending() const { return m_pending; }
 
  signals:
-  // On the thread the feed belongs to (the window's), after each add.
+  // On the thread the feed belongs to (the window's), after each add and
+  // each live batch.
   void added(const QString& logPath, qint64 newBeacons);
   void failed(const QString& message);
 
  private:
+  struct LiveState;
+  void Post(const std::function<void()>& work);
   void Report(const QString& logPath, qint64 newBeacons, const QString& problem);
+  QString Problem(const std::exception& e) const;
 
   QString m_archivePath;
   QThread m_thread;
   QObject* m_worker;  // lives on m_thread
+  // The live pass's archive, log and batches not yet in: touched on
+  // m_thread only.
+  std::unique_ptr<LiveState> m_liveState;
   int m_pending = 0;
   bool m_closing = false;
 };

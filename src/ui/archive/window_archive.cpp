@@ -5,6 +5,7 @@
 
 #include "archive/archive_file.h"
 #include "ui/archive/archive_feed.h"
+#include "ui/live/live_pass.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_file.h"
 #include "ui/trends/trends_window.h"
@@ -28,8 +29,7 @@ void MainWindow::WireArchive() {
   m_archive = new ArchiveFeed(path, this);
   m_archive->setObjectName(QStringLiteral("ArchiveFeed"));
   m_actions.addLoadedLogs->setChecked(OpenSettings(m_seams.settingsFile)->value(AddLoadedKey, true).toBool());
-  connect(m_actions.addLoadedLogs, &QAction::toggled, this,
-          [this](bool on) { OpenSettings(m_seams.settingsFile)->setValue(AddLoadedKey, on); });
+  connect(m_actions.addLoadedLogs, &QAction::toggled, this, &MainWindow::OnAddLoadedToggled);
   connect(m_archive, &ArchiveFeed::failed, this, &MainWindow::OnArchiveFailed);
   connect(m_archive, &ArchiveFeed::added, this, [this](const QString&, qint64 newBeacons) {
     m_archiveProblemShown = false;
@@ -59,6 +59,46 @@ void MainWindow::ArchiveLog(const QString& path) {
     return;
   }
   m_archive->Add(path);
+}
+
+void MainWindow::OnAddLoadedToggled(bool on) {
+  OpenSettings(m_seams.settingsFile)->setValue(AddLoadedKey, on);
+  // Turned off, a pass being archived stops there, unsealed, so that adding
+  // its log later adds the rest; turned on, it waits for the next pass.
+  if (!on && m_liveArchived) {
+    ArchiveLiveBatches();
+    m_live->SetArchiving(false);
+    m_liveArchived = false;
+    m_archive->EndLive();
+  }
+}
+
+// A live pass goes into the archive batch by batch as it runs: each update
+// of the window hands the beacons since the last one to the feed.
+void MainWindow::BeginLiveArchive() {
+  m_liveArchived = false;
+  if (!m_actions.addLoadedLogs->isChecked()) return;
+  if (!m_archiveProblem.isEmpty()) {
+    OnArchiveFailed(m_archiveProblem);
+    return;
+  }
+  m_liveArchived = true;
+  m_live->SetArchiving(true);
+  m_archive->BeginLive();
+}
+
+void MainWindow::ArchiveLiveBatches() {
+  if (!m_liveArchived) return;
+  for (LiveBatch& batch : m_live->TakeArchiveBatches()) m_archive->AddLive(std::move(batch));
+}
+
+// After the pass: its last batch records the finished log.
+void MainWindow::EndLiveArchive() {
+  if (!m_liveArchived) return;
+  ArchiveLiveBatches();
+  m_liveArchived = false;
+  m_live->SetArchiving(false);
+  m_archive->EndLive();
 }
 
 void MainWindow::OnArchiveFailed(const QString& message) {

@@ -21,6 +21,10 @@ LivePass::LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOp
   hooks.onBeacon = [this](const LiveBeacon& beacon) {
     m_arrivals.records.push_back(beacon.record);
     m_arrivals.receivedMs.push_back(beacon.receivedMs);
+    if (m_archiving) {
+      m_receiving.push_back({{beacon.frame.begin(), beacon.frame.end()}, beacon.record.Value[3], beacon.offset,
+                             beacon.receivedMs});
+    }
     Touch();
   };
   m_session = std::make_unique<LiveSession>(options, std::move(hooks));
@@ -28,6 +32,8 @@ LivePass::LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOp
   m_update.setSingleShot(true);
   m_update.setInterval(UpdateMs);
   connect(&m_update, &QTimer::timeout, this, &LivePass::updated);
+  m_archiveDue.setSingleShot(true);
+  connect(&m_archiveDue, &QTimer::timeout, this, &LivePass::updated);
   Wire();
 }
 
@@ -36,15 +42,20 @@ LivePass::~LivePass() { Stop(); }
 void LivePass::Wire() {
   live::LiveSource* source = m_source.get();
   connect(source, &live::LiveSource::bytesReceived, this, [this](const QByteArray& bytes) {
-    Guarded([&] {
-      m_session->Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-                         live::NowMs());
-    });
+    Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
     Touch();
   });
   connect(source, &live::LiveSource::connectionLost, this, [this] { Guarded([&] { m_session->ConnectionLost(); }); });
   connect(source, &live::LiveSource::startedOver, this, [this](const QString& reason) {
     Guarded([&] { m_session->StartOver(); });
+    if (m_archiving) {
+      // What came before goes as it was; the new content is described
+      // afresh once read.
+      CutArchiveBatch(false);
+      m_batch = LiveBatch{};
+      m_batch.startsOver = true;
+      m_described = {};
+    }
     m_arrivals = LiveArrivals{};
     m_arrivals.startedOver = true;
     SetState(reason);
@@ -63,13 +74,75 @@ QString LivePass::Stop() {
   m_running = false;
   m_source->Stop();
   m_update.stop();
+  m_archiveDue.stop();
   m_state = (m_recording ? QStringLiteral("stopped listening to ") : QStringLiteral("stopped following ")) + m_source->Name();
+  QString problem;
   try {
     m_session->Finish();
   } catch (const QeltaError& error) {
-    return QString::fromStdString(error.what());
+    problem = QString::fromStdString(error.what());
   }
-  return {};
+  if (m_archiving) {
+    KeepReceived();
+    CutArchiveBatch(true);  // the finished log, even with no beacon since the last batch
+  }
+  return problem;
+}
+
+void LivePass::Receive(std::span<const std::uint8_t> bytes) {
+  m_receiving.clear();
+  Guarded([&] { m_session->Receive(bytes, live::NowMs()); });
+  // A piece that failed was taken care of when the pass stopped.
+  if (m_archiving && m_running) KeepReceived();
+}
+
+// The piece's beacons go to the next batch with the log as it is now,
+// described at once, before the file can grow again or start over. A
+// recorded beacon goes only once it is in the log: a piece the log could
+// not take is not in the CSV either. A followed log holds its beacons
+// already.
+void LivePass::KeepReceived() {
+  std::optional<std::uint64_t> size;
+  try {
+    m_described = archive::DescribeFile(m_session->LogPath(), archive::SourceKind::KissLog);
+    size = static_cast<std::uint64_t>(m_described.size);
+  } catch (const QeltaError&) {
+    // Gone for a moment (being replaced): the last description stands.
+  }
+  for (LiveReception& reception : m_receiving) {
+    if (!m_recording || !size || reception.offset < *size) m_batch.receptions.push_back(std::move(reception));
+  }
+  m_receiving.clear();
+}
+
+void LivePass::CutArchiveBatch(bool evenEmpty) {
+  if (m_batch.receptions.empty() && !evenEmpty) return;
+  if (m_described.path.empty()) return;  // not described since it started (over)
+  m_batch.log = m_described;
+  m_batches.push_back(std::move(m_batch));
+  m_batch = LiveBatch{};
+}
+
+void LivePass::SetArchiving(bool on) {
+  m_archiving = on;
+  if (on) return;
+  m_receiving.clear();
+  m_batch = LiveBatch{};
+  m_batches.clear();
+  m_described = {};
+}
+
+std::vector<LiveBatch> LivePass::TakeArchiveBatches() {
+  if (m_running && !m_batch.receptions.empty()) {
+    const qint64 since = m_lastCut.isValid() ? m_lastCut.elapsed() : ArchiveMs;
+    if (since >= ArchiveMs) {
+      CutArchiveBatch(false);
+      m_lastCut.start();
+    } else if (!m_archiveDue.isActive()) {
+      m_archiveDue.start(static_cast<int>(ArchiveMs - since));
+    }
+  }
+  return std::exchange(m_batches, {});
 }
 
 template <typename Step>

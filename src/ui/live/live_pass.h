@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "live/live_source.h"
 #include "model/telemetry_record.h"
 #include "session/live_session.h"
+#include "ui/archive/live_batch.h"
 
 namespace qelta::ui {
 
@@ -32,6 +34,9 @@ class LivePass : public QObject {
 
  public:
   static constexpr int UpdateMs = 150;
+  // Beacons go to the archive at most this often: each batch is a write,
+  // and an open Trends window reads the archive again after it.
+  static constexpr int ArchiveMs = 1000;
 
   // Creates the session (the recorded log and the CSV); throws QeltaError
   // naming what could not be created.
@@ -49,6 +54,15 @@ class LivePass : public QObject {
   QString StatusLine() const;
   LiveArrivals TakeArrivals();
 
+  // Whether the beacons are kept for the mission archive. Turned on, the
+  // pass cuts them into batches; turned off, it forgets those not taken.
+  void SetArchiving(bool on);
+  // The batches cut since the last call, the beacons received since then
+  // in a new one when the last was cut ArchiveMs ago (else updated comes
+  // again when it is due); after the pass, the last batch describes the
+  // whole log.
+  std::vector<LiveBatch> TakeArchiveBatches();
+
  signals:
   // Beacons arrived or the state changed (coalesced).
   void updated();
@@ -63,6 +77,9 @@ class LivePass : public QObject {
   void Fail(const QString& message);
   void SetState(const QString& state);
   void Touch();
+  void Receive(std::span<const std::uint8_t> bytes);
+  void KeepReceived();
+  void CutArchiveBatch(bool evenEmpty);
 
   std::unique_ptr<live::LiveSource> m_source;
   std::unique_ptr<LiveSession> m_session;
@@ -71,6 +88,16 @@ class LivePass : public QObject {
   QString m_state;
   LiveArrivals m_arrivals;
   QTimer m_update;
+  // For the archive: the beacons of the piece being received (in the log
+  // only once it is written), those received since the last batch, the log
+  // as it was after them, and the batches cut.
+  bool m_archiving = false;
+  std::vector<LiveReception> m_receiving;
+  LiveBatch m_batch;
+  archive::SourceFile m_described;
+  QElapsedTimer m_lastCut;
+  QTimer m_archiveDue;
+  std::vector<LiveBatch> m_batches;
 };
 
 // A pass on a TNC named as the command line names it, recording into

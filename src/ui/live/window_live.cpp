@@ -67,6 +67,7 @@ void MainWindow::StartPass(const std::function<std::unique_ptr<LivePass>()>& mak
   m_area.board->Select(m_chartChannel);
   m_actions.stop->setEnabled(true);
   SetStatus(m_live->StatusLine());
+  BeginLiveArchive();
   m_live->Start();
 }
 
@@ -75,20 +76,21 @@ void MainWindow::StopLive() {
   const QString problem = m_live->Stop();
   JoinArrivals(m_live->TakeArrivals());
   SetStatus(problem.isEmpty() ? m_live->StatusLine() : problem);
-  ArchiveLog(m_live->LogPath());
+  EndLiveArchive();
   m_live.reset();
   m_actions.stop->setEnabled(false);
 }
 
 void MainWindow::OnLiveUpdated() {
   JoinArrivals(m_live->TakeArrivals());
+  ArchiveLiveBatches();
   const QString line = m_live->StatusLine();
   if (line != m_area.status->text()) SetStatus(line);
 }
 
 void MainWindow::OnLiveEnded() {
   OnLiveUpdated();
-  ArchiveLog(m_live->LogPath());
+  EndLiveArchive();
   m_actions.stop->setEnabled(false);
 }
 

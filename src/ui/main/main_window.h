@@ -121,6 +121,11 @@ class MainWindow : public QMainWindow {
   // Adds the log to the archive when Archive > Add Loaded Logs is checked.
   void ArchiveLog(const QString& path);
   void OnArchiveFailed(const QString& message);
+  // The live pass's beacons for the archive, when it is archived.
+  void BeginLiveArchive();
+  void ArchiveLiveBatches();
+  void EndLiveArchive();
+  void OnAddLoadedToggled(bool on);
   void OnTrends();
 
   void InitChannelTable();
@@ -156,6 +161,9 @@ class MainWindow : public QMainWindow {
   QString m_archiveProblem;
   // A problem with the archive is told once, not at every load.
   bool m_archiveProblemShown = false;
+  // The live pass goes into the archive as it runs (Add Loaded Logs was
+  // checked when it started and has stayed so).
+  bool m_liveArchived = false;
 };
 
 }  // namespace qelta::ui

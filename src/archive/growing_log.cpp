@@ -1,0 +1,80 @@
+#include "archive/growing_log.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "archive/archive.h"
+#include "archive/sqlite_db.h"
+#include "archive/trend_blocks.h"
+
+namespace qelta::archive {
+namespace {
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The row other than except that holds the file as it is now: its id and
+// size, or an id of 0.
+std::pair<std::int64_t, std::int64_t> RowOf(Database& db, const SourceFile& now, std::int64_t except) {
+  Statement same = db.Prepare(
+      "SELECT id, size FROM logs WHERE path = ?1 AND size = ?2 AND mtime_ns = ?3 AND kind = ?4 AND id != ?5");
+  same.Bind(1, now.path).Bind(2, now.size).Bind(3, now.mtimeNs).Bind(4, static_cast<std::int64_t>(now.kind));
+  same.Bind(5, except);
+  if (!same.Step()) return {0, 0};
+  return {same.Int(0), same.Int(1)};
+}
+
+}  // namespace
+
+void GrowingLog::Place(Database& db, const SourceFile& now) {
+  if (m_logId != 0) return;
+  if (const auto [id, size] = RowOf(db, now, 0); id != 0) {
+    m_logId = id;
+    m_archivedBelow = static_cast<std::uint64_t>(size);
+    return;
+  }
+  Statement add = db.Prepare("INSERT INTO logs (kind, path, size, mtime_ns, added_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
+  add.Bind(1, static_cast<std::int64_t>(now.kind)).Bind(2, now.path).Bind(3, now.size).Bind(4, now.mtimeNs);
+  add.Bind(5, NowMs()).Run();
+  m_logId = db.LastInsertId();
+}
+
+bool GrowingLog::Takes(std::uint64_t position) {
+  m_received = std::max(m_received, position + 1);
+  return position >= m_archivedBelow;
+}
+
+void GrowingLog::Describe(Database& db, const SourceFile& now) {
+  if (static_cast<std::uint64_t>(now.size) < m_received) return;  // the next batch tells
+  if (const auto [id, size] = RowOf(db, now, m_logId); id != 0) {
+    MergeInto(db, id, size);
+    return;
+  }
+  Statement update = db.Prepare("UPDATE logs SET size = ?2, mtime_ns = ?3 WHERE id = ?1");
+  update.Bind(1, m_logId).Bind(2, now.size).Bind(3, now.mtimeNs).Run();
+}
+
+// The other row holds the same file, every reception before its size
+// included: this log's receptions before that are dropped as repeats, the
+// rest and the beacons first found here move over.
+void GrowingLog::MergeInto(Database& db, std::int64_t logId, std::int64_t size) {
+  Statement repeats = db.Prepare("DELETE FROM receptions WHERE log_id = ?1 AND position < ?2");
+  repeats.Bind(1, m_logId).Bind(2, size).Run();
+  Statement receptions = db.Prepare("UPDATE receptions SET log_id = ?2 WHERE log_id = ?1");
+  receptions.Bind(1, m_logId).Bind(2, logId).Run();
+  // Their blocks hold the first log too: made again from the rows.
+  Statement blocks = db.Prepare(
+      "DELETE FROM trend_blocks WHERE first_id IN"
+      " (SELECT DISTINCT (id - 1) / ?2 * ?2 + 1 FROM beacons WHERE log_id = ?1)");
+  blocks.Bind(1, m_logId).Bind(2, TrendBlockBeacons).Run();
+  Statement beacons = db.Prepare("UPDATE beacons SET log_id = ?2 WHERE log_id = ?1");
+  beacons.Bind(1, m_logId).Bind(2, logId).Run();
+  Statement row = db.Prepare("DELETE FROM logs WHERE id = ?1");
+  row.Bind(1, m_logId).Run();
+  m_logId = logId;
+  m_archivedBelow = std::max(m_archivedBelow, static_cast<std::uint64_t>(size));
+}
+
+}  // namespace qelta::archive
