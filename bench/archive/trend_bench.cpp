@@ -43,25 +43,37 @@ std::string ArchiveOf(std::uint64_t beacons) {
 
 constexpr int ChartColumns = 800;
 
-// Opening an archive of a year of a busy station, every check included.
+// Opening an archive of a year of a busy station: for writing, with the
+// whole-file check, and for reading.
 void BM_OpenArchive100k(benchmark::State& state) {
   const std::string path = ArchiveOf(100'000);
+  const auto access = state.range(0) == 0 ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read;
+  for (auto _ : state) {
+    archive::Archive archive(path, access);
+    benchmark::DoNotOptimize(archive.Db().Handle());
+  }
+  state.counters["bytes/beacon"] = static_cast<double>(fs::file_size(path)) / 100'000;
+  state.SetLabel(state.range(0) == 0 ? "for writing" : "for reading");
+}
+BENCHMARK(BM_OpenArchive100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenArchiveForWriting1M(benchmark::State& state) {
+  const std::string path = ArchiveOf(1'000'000);
   for (auto _ : state) {
     archive::Archive archive(path);
     benchmark::DoNotOptimize(archive.Db().Handle());
   }
-  state.counters["bytes/beacon"] = static_cast<double>(fs::file_size(path)) / 100'000;
 }
-BENCHMARK(BM_OpenArchive100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenArchiveForWriting1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// First showing of a channel: read and decode every beacon, sort by
-// satellite time, thin to the chart's columns.
+// First showing of a channel: open the archive, read and decode every
+// beacon, sort by satellite time, thin to the chart's columns.
 void BM_ChannelTrendFirstTime1M(benchmark::State& state) {
   const std::string path = ArchiveOf(1'000'000);
-  archive::Archive archive(path);
   const int channels[] = {12};
   std::size_t points = 0;
   for (auto _ : state) {
+    archive::Archive archive(path, archive::ArchiveAccess::Read);
     const auto table = archive::ReadTrends(archive, channels);
     const auto xs = archive::AxisValues(table, archive::TrendAxis::SatelliteTime);
     const auto sorted = archive::SortedByX(xs);
