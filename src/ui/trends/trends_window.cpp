@@ -5,8 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "format/fixed_form.h"
 #include "format/utc_time.h"
@@ -44,7 +46,8 @@ QString AskForCsvPath(QWidget* parent) {
 
 TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     : QWidget(parent, Qt::Window), m_seams(std::move(seams)), m_chart(new TrendChart(this)),
-      m_axisPicker(new QComboBox(this)), m_readout(new QLabel(this)) {
+      m_axisPicker(new QComboBox(this)), m_readout(new QLabel(this)),
+      m_reader(new TrendReader(this)) {
   setObjectName(QStringLiteral("TrendsWindow"));
   setWindowTitle(QStringLiteral("Trends"));
   auto* top = new QHBoxLayout;
@@ -86,7 +89,7 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     });
   }
   connect(m_axisPicker, &QComboBox::currentIndexChanged, this, [this] {
-    m_series.SetAxis(static_cast<archive::TrendAxis>(m_axisPicker->currentData().toInt()));
+    m_series.SetAxis(ChosenAxis());
     m_chart->Show(&m_series, false);
   });
   connect(reset, &QPushButton::clicked, m_chart, &TrendChart::ResetZoom);
@@ -95,10 +98,9 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   connect(m_chart, &TrendChart::hovered, this, [this](std::optional<TrendHover> hover) {
     if (hover) m_readout->setText(HoverText(*hover));
   });
+  connect(m_reader, &TrendReader::seriesRead, this, &TrendsWindow::OnRead);
+  connect(m_reader, &TrendReader::failed, this, &TrendsWindow::OnReadFailed);
   Reread(false);
-  // Logs without reception times place nothing on that axis: show them on
-  // satellite time instead.
-  if (m_series.Placed() == 0 && m_series.Table().Size() > 0) SetAxis(archive::TrendAxis::SatelliteTime);
 }
 
 void TrendsWindow::SetChannels(const std::vector<int>& channels) {
@@ -126,21 +128,43 @@ std::vector<int> TrendsWindow::ChosenChannels() const {
   return channels;
 }
 
+archive::TrendAxis TrendsWindow::ChosenAxis() const {
+  return static_cast<archive::TrendAxis>(m_axisPicker->currentData().toInt());
+}
+
 void TrendsWindow::Refresh() { Reread(true); }
 
+bool TrendsWindow::Reading() const { return m_reader->Busy(); }
+
+int TrendsWindow::Reads() const { return m_reader->Reads(); }
+
 void TrendsWindow::Reread(bool keepRange) {
-  try {
-    archive::Archive archive(m_seams.archivePath.toStdString());
-    m_series.Read(archive, ChosenChannels());
-  } catch (const std::exception& e) {
-    m_readout->setText(QStringLiteral("cannot read the archive '%1': %2")
-                           .arg(m_seams.archivePath, QString::fromStdString(e.what())));
-    return;
+  if (!keepRange) m_resetView = true;
+  m_reader->Read({m_seams.archivePath, ChosenChannels(), ChosenAxis()});
+  m_readout->setText(QStringLiteral("reading the archive '%1' ...").arg(m_seams.archivePath));
+}
+
+void TrendsWindow::OnRead(const std::shared_ptr<TrendSeries>& series) {
+  const bool keepRange = !std::exchange(m_resetView, false);
+  m_series = std::move(*series);
+  // Logs without reception times place nothing on that axis: show them on
+  // satellite time instead.
+  if (std::exchange(m_firstRead, false) && ChosenAxis() == archive::TrendAxis::ReceptionTime &&
+      m_series.Placed() == 0 && m_series.Table().Size() > 0) {
+    const QSignalBlocker quiet(m_axisPicker);  // shown once, below
+    SetAxis(archive::TrendAxis::SatelliteTime);
   }
+  // The axis may have changed while the read ran.
+  if (m_series.Axis() != ChosenAxis()) m_series.SetAxis(ChosenAxis());
   m_chart->Show(&m_series, keepRange && m_series.Placed() > 0);
   m_readout->setText(QStringLiteral("%1 beacons in the archive '%2'")
                          .arg(m_series.Table().Size())
                          .arg(m_seams.archivePath));
+  emit shown();
+}
+
+void TrendsWindow::OnReadFailed(const QString& problem) {
+  m_readout->setText(QStringLiteral("cannot read the archive '%1': %2").arg(m_seams.archivePath, problem));
 }
 
 QString TrendsWindow::SummaryText(int slot) const {
