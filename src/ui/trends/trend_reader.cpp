@@ -48,7 +48,11 @@ TrendReader::TrendReader(QObject* parent)
 }
 
 TrendReader::~TrendReader() {
-  if (m_thread != nullptr) m_thread->quit();
+  if (m_thread == nullptr) return;  // the application went first
+  // Cut the worker's line to this reader while its thread still runs, so
+  // the worker is never deleted (when the thread ends) as it is cut.
+  disconnect(m_worker, nullptr, this, nullptr);
+  m_thread->quit();
 }
 
 void TrendReader::Read(TrendRequest request) {
