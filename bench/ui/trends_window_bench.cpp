@@ -1,11 +1,13 @@
 // The Trends window over an archive of 1,000,000 beacons (built once from a
 // generated log, a few seconds before the first benchmark, in a temporary
 // folder removed at the end): the first draw of a channel, which reads and
-// decodes the whole archive, and a redraw after a zoom.
+// decodes the whole archive on the window's reader thread, and a redraw
+// after a zoom.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <QEventLoop>
 #include <QLineSeries>
 #include <QPixmap>
 #include <filesystem>
@@ -49,6 +51,14 @@ ui::TrendsSeams Seams() {
   return seams;
 }
 
+// Until the window's first read is on its chart (the read runs on the
+// window's reader thread; its result comes back through the event loop).
+void WaitForShown(ui::TrendsWindow& window) {
+  QEventLoop loop;
+  QObject::connect(&window, &ui::TrendsWindow::shown, &loop, &QEventLoop::quit);
+  if (window.Reading()) loop.exec();
+}
+
 // View > Trends...: the window made, the archive read, channel 17 thinned
 // and drawn once.
 void BM_TrendsFirstDraw1M(benchmark::State& state) {
@@ -57,6 +67,7 @@ void BM_TrendsFirstDraw1M(benchmark::State& state) {
     ui::TrendsWindow window(seams);
     window.resize(1000, 640);
     window.show();
+    WaitForShown(window);
     benchmark::DoNotOptimize(window.grab());
     state.counters["points drawn"] = static_cast<double>(window.Chart()->Line(0)->count());
   }
@@ -68,6 +79,7 @@ void BM_TrendsRedraw1M(benchmark::State& state) {
   ui::TrendsWindow window(Seams());
   window.resize(1000, 640);
   window.show();
+  WaitForShown(window);
   window.grab();
   bool in = true;
   for (auto _ : state) {

@@ -36,6 +36,13 @@ class ArchiveMenuTest : public uitest::WindowTest {
     while (feed->Pending() > 0 && waited.elapsed() < 20000) QTest::qWait(5);
     ASSERT_EQ(feed->Pending(), 0);
   }
+  // Until the Trends window's reads are on its chart.
+  static void WaitForTrends(const ui::TrendsWindow& trends) {
+    QElapsedTimer waited;
+    waited.start();
+    while (trends.Reading() && waited.elapsed() < 20000) QTest::qWait(5);
+    ASSERT_FALSE(trends.Reading());
+  }
   archive::ArchiveStats Stats() { return archive::Archive(seams.archivePath.toStdString()).Stats(); }
   QAction* AddLoaded(const ui::MainWindow& w) {
     return w.findChild<QAction*>(QStringLiteral("MenuArchiveAddLoaded"));
@@ -106,9 +113,11 @@ TEST_F(ArchiveMenuTest, TrendsWindowFollowsTheArchiveAsLogsAreAdded) {
   auto* trends = window->findChild<ui::TrendsWindow*>(QStringLiteral("TrendsWindow"));
   ASSERT_NE(trends, nullptr);
   EXPECT_TRUE(trends->isVisible());
+  WaitForTrends(*trends);
   EXPECT_EQ(trends->Series().Table().Size(), 0u);
   Open(CountingLog("a.kss", 1, 3));
   WaitForArchive(*window);
+  WaitForTrends(*trends);
   EXPECT_EQ(trends->Series().Table().Size(), 3u);
   // A second View > Trends... brings the same window forward.
   Trigger("MenuViewTrends");

@@ -1,13 +1,23 @@
 // View > Trends...: the archive's channels on each x axis, the summary of
-// the range in view, the readout, and the CSV of the range in view.
+// the range in view, the readout, the CSV of the range in view, and the
+// reads on the window's reader thread.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 #include <QValueAxis>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -49,33 +59,45 @@ struct Pass {
   std::vector<std::pair<int, std::optional<std::int64_t>>> beacons;  // n, received
 };
 
+void AddPasses(const std::string& archivePath, const testing::TempDir& dir, const std::vector<Pass>& passes) {
+  archive::Archive archive(archivePath);
+  for (const Pass& pass : passes) {
+    archive::SourceFile file{dir.File(pass.name), 100, 1, archive::SourceKind::KissLog};
+    archive.AddFile(file, [&](const archive::Archive::ReceptionSink& sink) {
+      std::uint64_t position = 0;
+      for (const auto& [n, received] : pass.beacons) {
+        const framegen::Bytes frame = Beacon(n);
+        sink({frame, 10.0 * n, position++, received});
+      }
+    });
+  }
+}
+
+// Until the reads asked for have come back: on the chart, or failed.
+::testing::AssertionResult ReadsDone(const ui::TrendsWindow& window) {
+  QElapsedTimer waited;
+  waited.start();
+  while (window.Reading() && waited.elapsed() < 20000) QTest::qWait(1);
+  if (window.Reading()) return ::testing::AssertionFailure() << "the archive is still being read after 20 s";
+  return ::testing::AssertionSuccess();
+}
+
 // Beacons 1 (received 12:00 on day zero), 2 (36:00), 3 (time unknown), then
 // from a second log beacon 4 (06:00): archive order and reception order
 // differ, and one beacon has no reception time.
 class TrendsWindowTest : public ::testing::Test {
  protected:
   TrendsWindowTest() {
-    archive::Archive archive(archivePath);
-    const std::vector<Pass> passes = {
-        {"one.kss", {{1, DayZeroMs + 12 * HourMs}, {2, DayZeroMs + 36 * HourMs}, {3, std::nullopt}}},
-        {"two.kss", {{4, DayZeroMs + 6 * HourMs}}}};
-    for (const Pass& pass : passes) {
-      archive::SourceFile file{dir.File(pass.name), 100, 1, archive::SourceKind::KissLog};
-      archive.AddFile(file, [&](const archive::Archive::ReceptionSink& sink) {
-        std::uint64_t position = 0;
-        for (const auto& [n, received] : pass.beacons) {
-          const framegen::Bytes frame = Beacon(n);
-          sink({frame, 10.0 * n, position++, received});
-        }
-      });
-    }
-    ui::TrendsSeams seams;
+    AddPasses(archivePath, dir,
+              {{"one.kss", {{1, DayZeroMs + 12 * HourMs}, {2, DayZeroMs + 36 * HourMs}, {3, std::nullopt}}},
+               {"two.kss", {{4, DayZeroMs + 6 * HourMs}}}});
     seams.archivePath = QString::fromStdString(archivePath);
     seams.saveDialog = [this](QWidget*) { return QString::fromStdString(csvAnswer); };
     window = std::make_unique<ui::TrendsWindow>(seams);
     window->resize(900, 600);
     window->show();
     window->SetChannels({3});
+    EXPECT_TRUE(ReadsDone(*window));
   }
 
   std::vector<QPointF> Points() const {
@@ -86,6 +108,7 @@ class TrendsWindowTest : public ::testing::Test {
   testing::TempDir dir;
   std::string archivePath = dir.File("archive.sqlite");
   std::string csvAnswer;
+  ui::TrendsSeams seams;
   std::unique_ptr<ui::TrendsWindow> window;
 };
 
@@ -165,6 +188,170 @@ TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndLog) {
   EXPECT_EQ(window->HoverText(*hover).toStdString(),
             "channel 3 = 10, received 2026-01-01T12:00:00.000Z, beacon 1 of " + dir.File("one.kss"));
   EXPECT_FALSE(chart->HoverAt(at + QPointF(40, 40)).has_value());
+}
+
+
+TEST_F(TrendsWindowTest, ABurstOfChoicesShowsOnlyTheLastAfterOneMoreRead) {
+  std::vector<std::vector<int>> shown;
+  QObject::connect(window.get(), &ui::TrendsWindow::shown, window.get(),
+                   [&] { shown.push_back(window->Series().Table().channels); });
+  const int before = window->Reads();
+  auto* second = window->findChild<QComboBox*>(QStringLiteral("TrendChannel2"));
+  for (int channel = 0; channel < 20; ++channel) second->setCurrentIndex(second->findData(channel));
+  window->SetChannels({17, 5, 3});
+  ASSERT_TRUE(ReadsDone(*window));
+  // The read under way when the burst began, then the newest request; the
+  // first result was stale and never reached the chart.
+  EXPECT_EQ(window->Reads() - before, 2);
+  EXPECT_EQ(shown, (std::vector<std::vector<int>>{{17, 5, 3}}));
+  EXPECT_TRUE(window->Chart()->Line(2)->isVisible());
+  EXPECT_FALSE(window->Chart()->Line(3)->isVisible());
+}
+
+TEST_F(TrendsWindowTest, WhileAReadRunsTheWindowWorksOnWhatItHas) {
+  window->SetAxis(TrendAxis::ArchiveOrder);
+  window->Chart()->AxisX()->setRange(1.5, 3);
+  QSignalSpy shown(window.get(), &ui::TrendsWindow::shown);
+  window->Refresh();
+  ASSERT_TRUE(window->Reading());
+  // A refresh does not blank the readout while it reads.
+  EXPECT_EQ(window->ReadoutText().toStdString(), "4 beacons in the archive '" + archivePath + "'");
+  // The previous table: zoom, summary, hover and export go on with it.
+  EXPECT_EQ(Points().size(), 2u);
+  window->Chart()->ZoomX(2, 2);  // 1 to 4
+  EXPECT_EQ(Points().size(), 4u);
+  EXPECT_EQ(window->SummaryText(0).toStdString(),
+            "3 Satellite Time: minimum 10.00, maximum 40.00, mean 25.00 (4 beacons in view)");
+  csvAnswer = dir.File("while-reading.csv");
+  EXPECT_EQ(window->ExportVisible(QString::fromStdString(csvAnswer)).toStdString(),
+            "4 beacons written to '" + csvAnswer + "'");
+  ASSERT_TRUE(ReadsDone(*window));
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_EQ(window->ReadoutText().toStdString(), "4 beacons in the archive '" + archivePath + "'");
+}
+
+// A live pass adds beacons every second or so: the refreshes after them
+// are spaced, none is lost, and the last brings every beacon in.
+TEST_F(TrendsWindowTest, RefreshesDuringAPassAreSpacedAndTheLastBringsEverything) {
+  const int before = window->Reads();
+  QElapsedTimer pass;
+  pass.start();
+  for (int n = 5; n < 25; ++n) {
+    AddPasses(archivePath, dir, {{"live" + std::to_string(n) + ".kss", {{n, std::nullopt}}}});
+    window->Refresh();
+    QTest::qWait(100);
+  }
+  const qint64 passMs = pass.elapsed();
+  ASSERT_TRUE(ReadsDone(*window));
+  EXPECT_EQ(window->Series().Table().Size(), 24u);
+  EXPECT_GE(window->Reads() - before, 1);
+  EXPECT_LE(window->Reads() - before, passMs / 1000 + 2) << passMs << " ms";
+}
+
+TEST_F(TrendsWindowTest, ARefreshKeepsTheZoomAndAChoiceOfChannelsResetsIt) {
+  struct Case {
+    const char* what;
+    bool choose;  // channels chosen before the refresh
+  };
+  const std::vector<Case> cases = {{"refresh", false}, {"channels, then refresh", true}};
+  int next = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->SetChannels({3});
+    ASSERT_TRUE(ReadsDone(*window));
+    window->SetAxis(TrendAxis::ArchiveOrder);
+    window->Chart()->AxisX()->setRange(1.5, 3);
+    QSignalSpy shown(window.get(), &ui::TrendsWindow::shown);
+    if (c.choose) window->SetChannels({3, 17});
+    window->Refresh();
+    // A beacon arrives during the read: the refresh asked for after it
+    // waits for the read under way and brings it in.
+    AddPasses(archivePath, dir, {{"more" + std::to_string(next) + ".kss", {{next, std::nullopt}}}});
+    window->Refresh();
+    ASSERT_TRUE(ReadsDone(*window));
+    // The channels' read comes in first; the refresh follows it.
+    EXPECT_EQ(shown.count(), c.choose ? 2 : 1);
+    EXPECT_EQ(window->Series().Table().Size(), static_cast<std::size_t>(next));
+    EXPECT_EQ(window->Series().Slots(), c.choose ? 2 : 1);
+    // Archive order: all of it is 1 to the newest beacon; the whole view
+    // grows to take it in.
+    EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().min, c.choose ? 1 : 1.5);
+    EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().max, c.choose ? next : 3);
+    ++next;
+  }
+}
+
+TEST_F(TrendsWindowTest, ClosingOrDeletingDuringAReadLeavesNothingBehind) {
+  // Long enough a read to be under way when the window goes.
+  std::vector<std::pair<int, std::optional<std::int64_t>>> many;
+  for (int n = 10; n < 20010; ++n) many.push_back({n, DayZeroMs + n * 1000});
+  AddPasses(archivePath, dir, {{"many.kss", many}});
+  const auto threads = [] { return QCoreApplication::instance()->findChildren<QThread*>(); };
+  std::vector<QPointer<QThread>> readers;
+  for (int round = 0; round < 8; ++round) {
+    const QList<QThread*> before = threads();
+    auto* other = new ui::TrendsWindow(seams);
+    for (QThread* thread : threads()) {
+      if (!before.contains(thread)) readers.emplace_back(thread);
+    }
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->show();
+    other->SetChannels({3, 17, 20, 30});
+    ASSERT_TRUE(other->Reading());
+    QTest::qWait(round * 3);  // into the read, or past it
+    if (round % 2 == 0) {
+      other->close();
+    } else {
+      delete other;
+    }
+  }
+  // Each read finishes on its own thread, which then ends and goes.
+  QElapsedTimer waited;
+  waited.start();
+  const auto gone = [&] {
+    return std::all_of(readers.begin(), readers.end(), [](const QPointer<QThread>& t) { return t.isNull(); });
+  };
+  ASSERT_EQ(readers.size(), 8u);
+  while (!gone() && waited.elapsed() < 20000) QTest::qWait(5);
+  EXPECT_TRUE(gone());
+}
+
+TEST_F(TrendsWindowTest, AnArchiveThatCannotBeReadIsToldInTheReadout) {
+  const std::string folder = dir.File("a-folder");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  const std::string text = dir.File("notes.txt");
+  std::ofstream(text) << "not an archive\n";
+  for (const std::string& bad : {folder, text}) {
+    SCOPED_TRACE(bad);
+    ui::TrendsSeams badSeams = seams;
+    badSeams.archivePath = QString::fromStdString(bad);
+    ui::TrendsWindow other(badSeams);
+    QSignalSpy shown(&other, &ui::TrendsWindow::shown);
+    other.show();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (attempt > 0) other.SetChannels({3, 17});
+      ASSERT_TRUE(ReadsDone(other));
+      const std::string told = other.ReadoutText().toStdString();
+      EXPECT_EQ(told.rfind("cannot read the archive '" + bad + "': ", 0), 0u) << told;
+      EXPECT_EQ(other.Series().Table().Size(), 0u);
+    }
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(ReadAll(text), "not an archive\n");
+  }
+}
+
+TEST(TrendsWindowStart, WithoutReceptionTimesTheFirstReadTurnsToSatelliteTime) {
+  testing::TempDir dir;
+  const std::string archivePath = dir.File("archive.sqlite");
+  AddPasses(archivePath, dir, {{"old.kss", {{1, std::nullopt}, {2, std::nullopt}}}});
+  ui::TrendsSeams seams;
+  seams.archivePath = QString::fromStdString(archivePath);
+  ui::TrendsWindow window(seams);
+  window.show();
+  ASSERT_TRUE(ReadsDone(window));
+  EXPECT_EQ(window.Series().Axis(), TrendAxis::SatelliteTime);
+  EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("TrendAxis"))->currentText().toStdString(), "Satellite time");
+  EXPECT_EQ(window.Chart()->Line(0)->count(), 2);
 }
 
 }  // namespace

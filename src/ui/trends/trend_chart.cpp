@@ -54,6 +54,8 @@ TrendChart::TrendChart(QWidget* parent) : QChartView(new QChart, parent), m_axis
 
 void TrendChart::Show(const TrendSeries* series, bool keepRange) {
   const AxisRange kept = VisibleX();
+  // Only a view the user zoomed stays; the whole view grows with the data.
+  const bool zoomed = m_series != nullptr && (kept.min != m_fullX.min || kept.max != m_fullX.max);
   m_series = series;
   m_fullX = series->FullX();
   m_fullY.clear();
@@ -73,7 +75,7 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
         QStringLiteral("%1 %2").arg(channel).arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
   }
   m_axisX->setTitleText(series->AxisTitle());
-  ShowRange(keepRange ? kept : m_fullX, m_fullY);
+  ShowRange(keepRange && zoomed ? kept : m_fullX, m_fullY);
 }
 
 void TrendChart::ResetZoom() {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qelta::ui {
 namespace {
@@ -12,9 +13,9 @@ constexpr double SecondsPerDay = 86400.0;
 
 }  // namespace
 
-void TrendSeries::Read(archive::Archive& archive, std::vector<int> channels) {
-  m_table = archive::ReadTrends(archive, channels);
-  SetAxis(m_axis);
+void TrendSeries::Take(archive::TrendTable table, archive::TrendAxis axis) {
+  m_table = std::move(table);
+  SetAxis(axis);
 }
 
 void TrendSeries::SetAxis(archive::TrendAxis axis) {

@@ -15,11 +15,13 @@ inline constexpr int MaxTrendChannels = 4;
 // The archive's beacons ready to chart: the channels asked for, and x on
 // the chosen axis in chart units (reception time in days from 00:00 UTC of
 // the first reception day, satellite time in days, archive order as the
-// beacon's number).
+// beacon's number). Plain data: the reader fills one on its own thread and
+// hands it to the window.
 class TrendSeries {
  public:
-  // Reads the whole archive afresh; throws QeltaError.
-  void Read(archive::Archive& archive, std::vector<int> channels);
+  // The series of a table read afresh, on axis: every beacon's x and their
+  // order by x are worked out here, by whoever read the table.
+  void Take(archive::TrendTable table, archive::TrendAxis axis);
   void SetAxis(archive::TrendAxis axis);
 
   archive::TrendAxis Axis() const { return m_axis; }

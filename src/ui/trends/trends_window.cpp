@@ -5,8 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "format/fixed_form.h"
 #include "format/utc_time.h"
@@ -18,6 +20,11 @@ namespace qelta::ui {
 namespace {
 
 constexpr int NoChannel = -1;
+
+// Refreshes start at least this far apart, and at least this many times
+// the last read's length.
+constexpr qint64 MinRefreshGapMs = 1000;
+constexpr qint64 RefreshGapPerReadMs = 5;
 
 QString ChannelName(int channel) {
   return QStringLiteral("%1 %2").arg(channel).arg(
@@ -44,7 +51,10 @@ QString AskForCsvPath(QWidget* parent) {
 
 TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     : QWidget(parent, Qt::Window), m_seams(std::move(seams)), m_chart(new TrendChart(this)),
-      m_axisPicker(new QComboBox(this)), m_readout(new QLabel(this)) {
+      m_axisPicker(new QComboBox(this)), m_readout(new QLabel(this)),
+      m_reader(new TrendReader(this)), m_refreshLater(new QTimer(this)) {
+  m_refreshLater->setSingleShot(true);
+  connect(m_refreshLater, &QTimer::timeout, this, [this] { Reread(true); });
   setObjectName(QStringLiteral("TrendsWindow"));
   setWindowTitle(QStringLiteral("Trends"));
   auto* top = new QHBoxLayout;
@@ -86,19 +96,18 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     });
   }
   connect(m_axisPicker, &QComboBox::currentIndexChanged, this, [this] {
-    m_series.SetAxis(static_cast<archive::TrendAxis>(m_axisPicker->currentData().toInt()));
+    m_series.SetAxis(ChosenAxis());
     m_chart->Show(&m_series, false);
   });
   connect(reset, &QPushButton::clicked, m_chart, &TrendChart::ResetZoom);
   connect(exportButton, &QPushButton::clicked, this, &TrendsWindow::OnExport);
   connect(m_chart, &TrendChart::rangeChanged, this, &TrendsWindow::ShowSummaries);
   connect(m_chart, &TrendChart::hovered, this, [this](std::optional<TrendHover> hover) {
-    if (hover) m_readout->setText(HoverText(*hover));
+    if (hover) ShowInReadout(HoverText(*hover), false);
   });
+  connect(m_reader, &TrendReader::seriesRead, this, &TrendsWindow::OnRead);
+  connect(m_reader, &TrendReader::failed, this, &TrendsWindow::OnReadFailed);
   Reread(false);
-  // Logs without reception times place nothing on that axis: show them on
-  // satellite time instead.
-  if (m_series.Placed() == 0 && m_series.Table().Size() > 0) SetAxis(archive::TrendAxis::SatelliteTime);
 }
 
 void TrendsWindow::SetChannels(const std::vector<int>& channels) {
@@ -126,21 +135,65 @@ std::vector<int> TrendsWindow::ChosenChannels() const {
   return channels;
 }
 
-void TrendsWindow::Refresh() { Reread(true); }
+archive::TrendAxis TrendsWindow::ChosenAxis() const {
+  return static_cast<archive::TrendAxis>(m_axisPicker->currentData().toInt());
+}
+
+void TrendsWindow::Refresh() {
+  if (m_refreshLater->isActive()) return;
+  const qint64 gap = std::max(MinRefreshGapMs, RefreshGapPerReadMs * m_lastReadMs);
+  const qint64 wait = m_sinceRead.isValid() ? gap - m_sinceRead.elapsed() : 0;
+  if (wait <= 0) {
+    Reread(true);
+  } else {
+    m_refreshLater->start(static_cast<int>(wait));
+  }
+}
+
+bool TrendsWindow::Reading() const { return m_reader->Busy() || m_refreshLater->isActive(); }
+
+int TrendsWindow::Reads() const { return m_reader->Reads(); }
 
 void TrendsWindow::Reread(bool keepRange) {
-  try {
-    archive::Archive archive(m_seams.archivePath.toStdString());
-    m_series.Read(archive, ChosenChannels());
-  } catch (const std::exception& e) {
-    m_readout->setText(QStringLiteral("cannot read the archive '%1': %2")
-                           .arg(m_seams.archivePath, QString::fromStdString(e.what())));
-    return;
+  if (!keepRange) m_resetView = true;
+  m_refreshLater->stop();  // this read brings what it would
+  m_sinceRead.start();
+  m_reader->Read({m_seams.archivePath, ChosenChannels(), ChosenAxis()});
+  // A refresh following the archive leaves the readout alone until its
+  // count comes in.
+  if (!keepRange) {
+    ShowInReadout(QStringLiteral("reading the archive '%1' ...").arg(m_seams.archivePath), true);
   }
+}
+
+void TrendsWindow::OnRead(const std::shared_ptr<TrendSeries>& series) {
+  m_lastReadMs = m_sinceRead.elapsed();
+  const bool keepRange = !std::exchange(m_resetView, false);
+  m_series = std::move(*series);
+  // Logs without reception times place nothing on that axis: show them on
+  // satellite time instead.
+  if (std::exchange(m_firstRead, false) && ChosenAxis() == archive::TrendAxis::ReceptionTime &&
+      m_series.Placed() == 0 && m_series.Table().Size() > 0) {
+    const QSignalBlocker quiet(m_axisPicker);  // shown once, below
+    SetAxis(archive::TrendAxis::SatelliteTime);
+  }
+  // The axis may have changed while the read ran.
+  if (m_series.Axis() != ChosenAxis()) m_series.SetAxis(ChosenAxis());
   m_chart->Show(&m_series, keepRange && m_series.Placed() > 0);
-  m_readout->setText(QStringLiteral("%1 beacons in the archive '%2'")
-                         .arg(m_series.Table().Size())
-                         .arg(m_seams.archivePath));
+  if (m_readoutIsCount) {
+    ShowInReadout(QStringLiteral("%1 beacons in the archive '%2'").arg(m_series.Table().Size()).arg(m_seams.archivePath),
+                  true);
+  }
+  emit shown();
+}
+
+void TrendsWindow::ShowInReadout(const QString& text, bool count) {
+  m_readout->setText(text);
+  m_readoutIsCount = count;
+}
+
+void TrendsWindow::OnReadFailed(const QString& problem) {
+  ShowInReadout(QStringLiteral("cannot read the archive '%1': %2").arg(m_seams.archivePath, problem), true);
 }
 
 QString TrendsWindow::SummaryText(int slot) const {
@@ -187,7 +240,7 @@ QString TrendsWindow::ExportVisible(const QString& path) {
     ids.push_back(m_series.Table().order[beacon]);
   }
   try {
-    archive::Archive archive(m_seams.archivePath.toStdString());
+    archive::Archive archive(m_seams.archivePath.toStdString(), archive::ArchiveAccess::Read);
     WriteTrendCsv(archive, ids, path.toStdString(), m_seams.decimalSeparator);
   } catch (const std::exception& e) {
     return QStringLiteral("cannot export to '%1': %2").arg(path, QString::fromStdString(e.what()));
@@ -197,7 +250,7 @@ QString TrendsWindow::ExportVisible(const QString& path) {
 
 void TrendsWindow::OnExport() {
   const QString path = m_seams.saveDialog(this);
-  if (!path.isEmpty()) m_readout->setText(ExportVisible(path));
+  if (!path.isEmpty()) ShowInReadout(ExportVisible(path), false);
 }
 
 }  // namespace qelta::ui

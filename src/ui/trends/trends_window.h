@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "archive/channel_trend.h"
 #include "ui/trends/trend_chart.h"
+#include "ui/trends/trend_reader.h"
 #include "ui/trends/trend_series.h"
 
 class QComboBox;
@@ -29,7 +33,8 @@ struct TrendsSeams {
 // View > Trends...: channels over the whole mission archive, up to four at
 // once, each on its own y axis, with the minimum, maximum and mean of the
 // range in view, a readout of the beacon under the mouse, and the range in
-// view exported as CSV.
+// view exported as CSV. The archive is read on a thread of its own; the
+// window goes on showing what it has until the read is in.
 class TrendsWindow : public QWidget {
   Q_OBJECT
 
@@ -38,11 +43,18 @@ class TrendsWindow : public QWidget {
 
   explicit TrendsWindow(TrendsSeams seams, QWidget* parent = nullptr);
 
-  // The channels charted, at most four (others are left out).
+  // The channels charted, at most four (others are left out), once the
+  // archive is read; the view then shows all of it.
   void SetChannels(const std::vector<int>& channels);
   void SetAxis(archive::TrendAxis axis);
-  // Reads the archive again (after an add); a zoomed view stays.
+  // Reads the archive again (after an add); a zoomed view stays. During a
+  // live pass adds come every second: the reads are spaced so that they
+  // take at most a fifth of the time, however large the archive.
   void Refresh();
+  // A read is under way or waiting its turn (the chart shows the one before).
+  bool Reading() const;
+  // Reads of the archive started since the window was made.
+  int Reads() const;
   // Writes the beacons in view to path; the text for the status line.
   QString ExportVisible(const QString& path);
 
@@ -52,9 +64,20 @@ class TrendsWindow : public QWidget {
   QString ReadoutText() const;
   QString HoverText(const TrendHover& hover) const;
 
+ signals:
+  // A read's series is on the chart.
+  void shown();
+
  private:
   std::vector<int> ChosenChannels() const;
+  archive::TrendAxis ChosenAxis() const;
   void Reread(bool keepRange);
+  void OnRead(const std::shared_ptr<TrendSeries>& series);
+  void OnReadFailed(const QString& problem);
+  // count: the text is the archive's count, the read under way or a read
+  // that failed, which the next read replaces; a hover or an export's
+  // outcome stays until the user does something else.
+  void ShowInReadout(const QString& text, bool count);
   void ShowSummaries();
   void OnExport();
 
@@ -65,7 +88,15 @@ class TrendsWindow : public QWidget {
   QComboBox* m_axisPicker;
   std::array<QLabel*, MaxTrendChannels> m_summaries{};
   QLabel* m_readout;
+  TrendReader* m_reader;
   bool m_choosing = false;
+  // A channel changed since the last read came in: its view starts afresh.
+  bool m_resetView = true;
+  bool m_firstRead = true;
+  bool m_readoutIsCount = true;
+  QTimer* m_refreshLater;
+  QElapsedTimer m_sinceRead;  // since the last read was asked for
+  qint64 m_lastReadMs = 0;    // how long it took to come in
 };
 
 }  // namespace qelta::ui

@@ -1,0 +1,89 @@
+#include "ui/trends/trend_reader.h"
+
+#include <QCoreApplication>
+#include <exception>
+#include <utility>
+
+#include "archive/archive.h"
+
+namespace qelta::ui {
+namespace {
+
+// Outlives its reader when a window closes during a read; whoever deletes
+// it (itself once finished, or the application quitting) waits for the
+// read, so no thread is left running into the program's exit.
+class TrendReadThread : public QThread {
+ public:
+  ~TrendReadThread() override {
+    quit();
+    wait();
+  }
+};
+
+}  // namespace
+
+void TrendReadWorker::Run(const TrendRequest& request) {
+  TrendReadResult result;
+  try {
+    archive::Archive archive(request.archivePath.toStdString(), archive::ArchiveAccess::Read);
+    auto series = std::make_shared<TrendSeries>();
+    series->Take(archive::ReadTrends(archive, request.channels), request.axis);
+    result.series = std::move(series);
+  } catch (const std::exception& e) {
+    result.problem = QString::fromStdString(e.what());
+  }
+  emit done(result);
+}
+
+TrendReader::TrendReader(QObject* parent)
+    : QObject(parent), m_thread(new TrendReadThread), m_worker(new TrendReadWorker) {
+  qRegisterMetaType<TrendReadResult>();
+  m_thread->setParent(QCoreApplication::instance());
+  m_worker->moveToThread(m_thread);
+  connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+  connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+  // Across threads: a reader deleted meanwhile is disconnected first.
+  connect(m_worker, &TrendReadWorker::done, this, &TrendReader::OnDone, Qt::QueuedConnection);
+  m_thread->start(QThread::LowPriority);
+}
+
+TrendReader::~TrendReader() {
+  if (m_thread == nullptr) return;  // the application went first
+  // Cut the worker's line to this reader while its thread still runs, so
+  // the worker is never deleted (when the thread ends) as it is cut.
+  disconnect(m_worker, nullptr, this, nullptr);
+  m_thread->quit();
+}
+
+void TrendReader::Read(TrendRequest request) {
+  if (m_running) {
+    m_waiting = std::move(request);
+    return;
+  }
+  Start(std::move(request));
+}
+
+void TrendReader::Start(TrendRequest request) {
+  m_running = true;
+  ++m_reads;
+  QMetaObject::invokeMethod(
+      m_worker, [worker = m_worker, request = std::move(request)] { worker->Run(request); }, Qt::QueuedConnection);
+}
+
+void TrendReader::OnDone(const TrendReadResult& result) {
+  m_running = false;
+  if (m_waiting) {
+    // Asked for since: that read instead, and this result is stale.
+    TrendRequest next = std::move(*m_waiting);
+    m_waiting.reset();
+    Start(std::move(next));
+    return;
+  }
+  if (result.series) {
+    emit seriesRead(result.series);
+  } else {
+    emit failed(result.problem);
+  }
+}
+
+}  // namespace qelta::ui
