@@ -234,6 +234,17 @@ TEST_F(ChannelChartTest, PlacedRecordsAreDrawnAndPickedByTheirX) {
   chart.ShowSeries({1, 2}, "V", DisplayKind::Fixed, '.');
   EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Record");
   EXPECT_EQ(chart.Series()->at(1), QPointF(2, 2));
+
+  // The cursor on a record the next, shorter series does not have is gone,
+  // not drawn where memory past the places says.
+  chart.SetPlacement({{1.0, 1.01, 1.5, 2.0, 2.02}, QStringLiteral("Satellite time [days]")});
+  chart.ShowSeries({10, 11, 12, 13, 14}, "V", DisplayKind::Fixed, '.');
+  chart.SetCursor(5);
+  ASSERT_EQ(chart.Cursor()->count(), 2);
+  chart.SetPlacement({{3.0, 3.5}, QStringLiteral("Satellite time [days]")});
+  chart.ShowSeries({1, 2}, "V", DisplayKind::Fixed, '.');
+  EXPECT_EQ(chart.CursorRecord(), 0u);
+  EXPECT_EQ(chart.Cursor()->count(), 0);
 }
 
 }  // namespace

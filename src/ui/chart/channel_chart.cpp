@@ -108,7 +108,10 @@ ChannelChart::ChannelChart(QWidget* parent)
     series->attachAxis(m_axisX);
     series->attachAxis(m_axisY);
   }
+  // The view lets go of the chart it made for itself without deleting it.
+  QChart* const madeByTheView = chart();
   setChart(m_chart);
+  delete madeByTheView;
   setRubberBand(QChartView::RectangleRubberBand);
   setMouseTracking(true);
   connect(m_axisX, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
@@ -161,6 +164,8 @@ void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, D
   m_chart->setLocalizeNumbers(kind != DisplayKind::Hex);
   m_axisY->setTitleText(unit);
   m_axisY->setTitleVisible(!unit.isEmpty());
+  // The cursor's record may be gone with the series it was on.
+  if (m_cursorRecord > m_values.size()) m_cursorRecord = 0;
   m_order.clear();
   if (m_placement.xs.size() == m_values.size() && !m_values.empty()) {
     m_order.reserve(m_values.size());
@@ -185,7 +190,9 @@ std::size_t ChannelChart::RecordAtSlot(std::size_t slot) const {
 }
 
 double ChannelChart::XOf(std::size_t record) const {
-  return m_order.empty() ? static_cast<double>(record) : m_placement.xs[record - 1];
+  if (record == 0 || record > m_values.size()) return NAN;
+  if (m_order.empty()) return static_cast<double>(record);
+  return record <= m_placement.xs.size() ? m_placement.xs[record - 1] : NAN;
 }
 
 std::pair<std::size_t, std::size_t> ChannelChart::SlotsBetween(double low, double high) const {
