@@ -261,6 +261,7 @@ TEST_F(TrendsWindowTest, ARefreshKeepsTheZoomAndAChoiceOfChannelsResetsIt) {
     ASSERT_TRUE(ReadsDone(*window));
     window->SetAxis(TrendAxis::ArchiveOrder);
     window->Chart()->AxisX()->setRange(1.5, 3);
+    window->Chart()->AxisY(0)->setRange(12, 28);
     QSignalSpy shown(window.get(), &ui::TrendsWindow::shown);
     if (c.choose) window->SetChannels({3, 17});
     window->Refresh();
@@ -277,6 +278,10 @@ TEST_F(TrendsWindowTest, ARefreshKeepsTheZoomAndAChoiceOfChannelsResetsIt) {
     // grows to take it in.
     EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().min, c.choose ? 1 : 1.5);
     EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().max, c.choose ? next : 3);
+    if (!c.choose) {  // the whole zoom stays, values as well as time
+      EXPECT_DOUBLE_EQ(window->Chart()->AxisY(0)->min(), 12);
+      EXPECT_DOUBLE_EQ(window->Chart()->AxisY(0)->max(), 28);
+    }
     ++next;
   }
 }

@@ -56,6 +56,10 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
   const AxisRange kept = VisibleX();
   // Only a view the user zoomed stays; the whole view grows with the data.
   const bool zoomed = m_series != nullptr && (kept.min != m_fullX.min || kept.max != m_fullX.max);
+  std::vector<AxisRange> keptY;
+  for (std::size_t slot = 0; slot < m_fullY.size(); ++slot) {
+    keptY.push_back({m_axisY[slot]->min(), m_axisY[slot]->max()});
+  }
   m_series = series;
   m_fullX = series->FullX();
   m_fullY.clear();
@@ -75,7 +79,8 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
         QStringLiteral("%1 %2").arg(channel).arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
   }
   m_axisX->setTitleText(series->AxisTitle());
-  ShowRange(keepRange && zoomed ? kept : m_fullX, m_fullY);
+  const bool keep = keepRange && zoomed;
+  ShowRange(keep ? kept : m_fullX, keep && keptY.size() == m_fullY.size() ? keptY : m_fullY);
 }
 
 void TrendChart::ResetZoom() {
