@@ -114,6 +114,35 @@ TEST_F(LiveArchiveTest, ATncPassIsArchivedAsItRunsAndStopSealsItsLog) {
   EXPECT_EQ(after.receptions, 10);
 }
 
+// Beacons archived before without a time, heard again live: no beacon is
+// new, but each now has a reception time, and the open Trends window
+// places them on that axis.
+TEST_F(LiveArchiveTest, BeaconsHeardAgainLiveAreDatedOnTheTrendsWindow) {
+  const std::string earlier = dir.File("earlier.kss");
+  AppendTo(earlier, Beacons(Counting(1, 4)));
+  archive::Archive(ArchivePath()).AddLog(earlier);
+  Trigger("MenuViewTrends");
+  auto* trends = window->findChild<ui::TrendsWindow*>(QStringLiteral("TrendsWindow"));
+  ASSERT_NE(trends, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !trends->Reading(); }, WaitMs));
+  trends->SetAxis(archive::TrendAxis::ReceptionTime);
+  EXPECT_EQ(trends->Series().Placed(), 0u);
+
+  KissServer tnc;
+  tnc.Listen();
+  window->ConnectTo(QStringLiteral("127.0.0.1:%1").arg(tnc.Port()), QString::fromStdString(dir.Path().string()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status().find("connected to ") != std::string::npos; }, WaitMs));
+  ASSERT_TRUE(tnc.Accept());
+  const std::size_t pieces[] = {300};
+  tnc.Send(Beacons(Counting(1, 4)), pieces);
+  ASSERT_TRUE(WaitForRecords(4)) << Status();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return trends->Series().Placed() == 4u; }, WaitMs))
+      << trends->Series().Placed() << " placed";
+  EXPECT_EQ(Stats().beacons, 4);
+  Trigger("MenuFileStop");
+  WaitForFeed();
+}
+
 // Add Loaded Logs turned on during a pass waits for the next pass; turned
 // off, it stops the pass's batches unsealed, so that adding the log later
 // adds the rest.

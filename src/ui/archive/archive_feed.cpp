@@ -41,19 +41,19 @@ struct ArchiveFeed::LiveState {
     abandoned = false;
   }
 
-  // Writes the waiting batches in order; returns the new beacons, or
+  // Writes the waiting batches in order; returns what they added, or
   // throws with the first batch that fails still waiting.
-  std::uint64_t Write(const std::string& archivePath) {
-    std::uint64_t added = 0;
+  ArchiveChange Write(const std::string& archivePath) {
+    ArchiveChange change;
     while (!waiting.empty() && !abandoned) {
       const LiveBatch& batch = waiting.front();
       try {
         if (batch.startsOver) log.StartOver();
         if (!archive) archive.emplace(archivePath);
         CheckSameFile(archivePath);
-        added += archive->AddToGrowingLog(log, batch.log, [&](const archive::Archive::ReceptionSink& sink) {
+        change += archive->AddToGrowingLog(log, batch.log, [&](const archive::Archive::ReceptionSink& sink) {
           for (const LiveReception& r : batch.receptions) sink({r.frame, r.satTime, r.offset, r.receivedMs});
-        }).added;
+        });
       } catch (...) {
         archive.reset();  // opened again next time: the problem may be over
         // The log has started over already: not twice when tried again.
@@ -62,7 +62,7 @@ struct ArchiveFeed::LiveState {
       }
       waiting.pop_front();
     }
-    return added;
+    return change;
   }
 
   void CheckSameFile(const std::string& archivePath) {
@@ -104,16 +104,16 @@ QString ArchiveFeed::Problem(const std::exception& e) const {
 void ArchiveFeed::Add(const QString& logPath) {
   const std::string archivePath = m_archivePath.toStdString();
   Post([this, archivePath, logPath] {
-    qint64 added = 0;
+    ArchiveChange change;
     QString problem;
     try {
       archive::Archive archive(archivePath);
-      added = static_cast<qint64>(archive.AddLog(logPath.toStdString()).added);
+      change += archive.AddLog(logPath.toStdString());
     } catch (const std::exception& e) {
       problem = Problem(e);
     }
     QMetaObject::invokeMethod(
-        this, [this, logPath, added, problem] { Report(logPath, added, problem); }, Qt::QueuedConnection);
+        this, [this, logPath, change, problem] { Report(logPath, change, problem); }, Qt::QueuedConnection);
   });
 }
 
@@ -127,19 +127,19 @@ void ArchiveFeed::AddLive(LiveBatch batch) {
   const std::string archivePath = m_archivePath.toStdString();
   Post([this, shared, logPath, archivePath] {
     if (m_liveState->abandoned) {
-      QMetaObject::invokeMethod(this, [this] { Report({}, 0, {}); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, [this] { Report({}, {}, {}); }, Qt::QueuedConnection);
       return;
     }
     m_liveState->waiting.push_back(std::move(*shared));
-    qint64 added = 0;
+    ArchiveChange change;
     QString problem;
     try {
-      added = static_cast<qint64>(m_liveState->Write(archivePath));
+      change = m_liveState->Write(archivePath);
     } catch (const std::exception& e) {
       problem = Problem(e);
     }
     QMetaObject::invokeMethod(
-        this, [this, logPath, added, problem] { Report(logPath, added, problem); }, Qt::QueuedConnection);
+        this, [this, logPath, change, problem] { Report(logPath, change, problem); }, Qt::QueuedConnection);
   });
 }
 
@@ -156,15 +156,15 @@ void ArchiveFeed::EndLive() {
     }
     m_liveState->Reset();
     QMetaObject::invokeMethod(
-        this, [this, problem] { Report({}, 0, problem); }, Qt::QueuedConnection);
+        this, [this, problem] { Report({}, {}, problem); }, Qt::QueuedConnection);
   });
 }
 
-void ArchiveFeed::Report(const QString& logPath, qint64 newBeacons, const QString& problem) {
+void ArchiveFeed::Report(const QString& logPath, ArchiveChange change, const QString& problem) {
   --m_pending;
   if (m_closing || (logPath.isEmpty() && problem.isEmpty())) return;
   if (problem.isEmpty()) {
-    emit added(logPath, newBeacons);
+    emit added(logPath, change.newBeacons, change.receptions);
   } else {
     emit failed(problem);
   }

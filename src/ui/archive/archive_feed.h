@@ -7,9 +7,22 @@
 #include <functional>
 #include <memory>
 
+#include "archive/archive.h"
 #include "ui/archive/live_batch.h"
 
 namespace qelta::ui {
+
+// What adds did to the archive.
+struct ArchiveChange {
+  qint64 newBeacons = 0;
+  qint64 receptions = 0;
+
+  ArchiveChange& operator+=(const archive::AddReport& report) {
+    newBeacons += static_cast<qint64>(report.added);
+    receptions += static_cast<qint64>(report.added + report.known);
+    return *this;
+  }
+};
 
 // Adds logs and live passes to the mission archive on a thread of its own,
 // one after the other, so a load or a pass never waits for the archive.
@@ -44,14 +57,15 @@ class ArchiveFeed : public QObject {
 
  signals:
   // On the thread the feed belongs to (the window's), after each add and
-  // each live batch.
-  void added(const QString& logPath, qint64 newBeacons);
+  // each live batch: the beacons new to the archive, and the receptions
+  // it took (a beacon heard again may give an earlier reception time).
+  void added(const QString& logPath, qint64 newBeacons, qint64 receptions);
   void failed(const QString& message);
 
  private:
   struct LiveState;
   void Post(const std::function<void()>& work);
-  void Report(const QString& logPath, qint64 newBeacons, const QString& problem);
+  void Report(const QString& logPath, ArchiveChange change, const QString& problem);
   QString Problem(const std::exception& e) const;
 
   QString m_archivePath;

@@ -31,9 +31,10 @@ void MainWindow::WireArchive() {
   m_actions.addLoadedLogs->setChecked(OpenSettings(m_seams.settingsFile)->value(AddLoadedKey, true).toBool());
   connect(m_actions.addLoadedLogs, &QAction::toggled, this, &MainWindow::OnAddLoadedToggled);
   connect(m_archive, &ArchiveFeed::failed, this, &MainWindow::OnArchiveFailed);
-  connect(m_archive, &ArchiveFeed::added, this, [this](const QString&, qint64 newBeacons) {
+  connect(m_archive, &ArchiveFeed::added, this, [this](const QString&, qint64, qint64 receptions) {
     m_archiveProblemShown = false;
-    if (m_trends != nullptr && newBeacons > 0) m_trends->Refresh();
+    // A beacon heard again may be dated earlier: any reception may move it.
+    if (m_trends != nullptr && receptions > 0) m_trends->Refresh();
   });
   connect(m_actions.trends, &QAction::triggered, this, &MainWindow::OnTrends);
 }
