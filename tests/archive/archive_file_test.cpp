@@ -49,16 +49,23 @@ struct RefusedCase {
   const char* message;  // a part of the error
 };
 
-class RefusedFile : public ::testing::TestWithParam<RefusedCase> {};
+// The case's file, alone in a folder of its own, and its bytes.
+class RefusedFile : public ::testing::TestWithParam<RefusedCase> {
+ protected:
+  RefusedFile() {
+    std::filesystem::create_directories(dir.Path() / "box");
+    GetParam().make(dir, path);
+    before = ReadFile(path);
+  }
+
+  const TempDir dir;
+  const std::string path = (dir.Path() / "box" / "archive.sqlite").string();
+  std::string before;
+};
 
 // Nothing is written to a file that is not a sound archive of ours: the
 // same bytes afterwards, and no journal files left beside it.
 TEST_P(RefusedFile, IsLeftByteForByteAndAlone) {
-  const TempDir dir;
-  const std::string path = (dir.Path() / "box" / "archive.sqlite").string();
-  std::filesystem::create_directories(dir.Path() / "box");
-  GetParam().make(dir, path);
-  const std::string before = ReadFile(path);
   try {
     Archive archive(path);
     FAIL() << "opened";
@@ -74,11 +81,6 @@ TEST_P(RefusedFile, IsLeftByteForByteAndAlone) {
 // the reading meets it, but whatever is read, the file stays as it was,
 // nothing is left beside it, and a fault read is a message naming it.
 TEST_P(RefusedFile, IsLeftByteForByteAndAloneWhenOnlyRead) {
-  const TempDir dir;
-  const std::string path = (dir.Path() / "box" / "archive.sqlite").string();
-  std::filesystem::create_directories(dir.Path() / "box");
-  GetParam().make(dir, path);
-  const std::string before = ReadFile(path);
   try {
     Archive archive(path, ArchiveAccess::Read);
     archive.Stats();

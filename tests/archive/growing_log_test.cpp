@@ -67,6 +67,12 @@ class Pass {
   std::vector<Arrived> m_arrived;
 };
 
+LiveSessionOptions Following(const std::string& log) {
+  LiveSessionOptions options;
+  options.followedLog = log;
+  return options;
+}
+
 // Everything the archive holds, row by row, in its own order; a log by its
 // path, size and time, as the user knows it.
 std::string Dump(Archive& archive) {
@@ -156,9 +162,7 @@ TEST(GrowingLog, TheSameFileArchivedElsewhereIsNotCountedTwice) {
     testing::WriteFile(log, head);
     Archive archive(dir.File("archive.sqlite"));
     if (c.archivedBefore) archive.AddLog(log);
-    LiveSessionOptions options;
-    options.followedLog = log;
-    Pass pass(options, archive);
+    Pass pass(Following(log), archive);
     pass.Receive(head);
     pass.Batch();
     Append(log, middle);
@@ -195,9 +199,7 @@ TEST(GrowingLog, AMergedRowMovesItsBeaconsInTheTrendBlocks) {
   const std::string middle = testing::LogOf({900000});
   testing::WriteFile(log, head);
   Archive archive(dir.File("archive.sqlite"));
-  LiveSessionOptions options;
-  options.followedLog = log;
-  Pass pass(options, archive);
+  Pass pass(Following(log), archive);
   pass.Receive(head);
   pass.Batch();
   Append(log, middle);
@@ -226,9 +228,7 @@ TEST(GrowingLog, AFollowedLogThatStartsOverIsANewLog) {
   const std::string first = testing::DatedLogOf({{1000, 1}, {2000, 2}});
   testing::WriteFile(log, first);
   Archive archive(dir.File("archive.sqlite"));
-  LiveSessionOptions options;
-  options.followedLog = log;
-  Pass pass(options, archive);
+  Pass pass(Following(log), archive);
   pass.Receive(first);
   pass.Batch();
   const std::int64_t before = pass.Log().LogId();
@@ -260,9 +260,7 @@ TEST(GrowingLog, ABatchWaitsForOtherWritersAndAFailedOneIsTakenBack) {
   const std::string log = dir.File("pass.kss");
   const std::string bytes = testing::DatedLogOf({{1000, 1}, {2000, 2}, {3000, 3}});
   testing::WriteFile(log, bytes);
-  LiveSessionOptions options;
-  options.followedLog = log;
-  Pass pass(options, archive);
+  Pass pass(Following(log), archive);
   pass.Receive(bytes);
 
   GrowingLog failing;
