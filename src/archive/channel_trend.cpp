@@ -1,8 +1,6 @@
 #include "archive/channel_trend.h"
 
 #include <algorithm>
-#include <future>
-#include <thread>
 #include <cmath>
 #include <numeric>
 
@@ -27,22 +25,13 @@ std::size_t UpperBound(std::span<const double> xs, std::span<const std::uint32_t
 
 namespace {
 
-// Telemetry of a run of beacons, decoded while the next run is read.
-struct TelemetryBlock {
-  std::size_t first = 0;  // index of its first beacon in the table
-  std::vector<std::uint8_t> bytes;  // TelemetrySize per beacon
-};
-
 constexpr int SatTimeChannel = 3;
 
 // Satellite time and the channels asked for, one channel at a time over the
-// block, so each beacon's bytes are converted only for what is charted.
-void DecodeBlock(const TelemetryBlock& block, std::span<const int> channels, TrendTable& table) {
-  const std::size_t count = block.bytes.size() / TelemetrySize;
+// run, so each beacon's bytes are converted only for what is charted.
+void DecodeRun(const BeaconColumns& run, std::size_t first, std::span<const int> channels, TrendTable& table) {
   auto decodeInto = [&](ChannelDecoder decode, std::vector<double>& out) {
-    for (std::size_t b = 0; b < count; ++b) {
-      out[block.first + b] = decode(TelemetryFrame({block.bytes.data() + b * TelemetrySize, TelemetrySize}));
-    }
+    for (std::size_t b = 0; b < run.count; ++b) out[first + b] = decode(TelemetryFrame(run.Telemetry(b)));
   };
   decodeInto(DecoderOf(SatTimeChannel), table.satTime);
   for (std::size_t c = 0; c < channels.size(); ++c) decodeInto(DecoderOf(channels[c]), table.values[c]);
@@ -50,8 +39,8 @@ void DecodeBlock(const TelemetryBlock& block, std::span<const int> channels, Tre
 
 }  // namespace
 
-// Reading is SQLite's work and decoding is ours; on two cores they
-// overlap, a block of beacons decoded while the next is read.
+// The blocks come straight from SQLite's pages and are decoded where they
+// lie: no copy, no second thread to hand them to.
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   TrendTable table;
   table.channels.assign(channels.begin(), channels.end());
@@ -64,26 +53,17 @@ TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
     table.order.reserve(count);
     table.receivedMs.reserve(count);
     table.logId.reserve(count);
-    table.satTime.assign(count, 0);
-    table.values.assign(channels.size(), std::vector<double>(count));
-    const bool overlap = std::thread::hardware_concurrency() > 1;
-    std::future<void> decoding;
-    auto hand = [&](TelemetryBlock block) {
-      if (decoding.valid()) decoding.get();
-      if (!overlap) return DecodeBlock(block, channels, table);
-      decoding = std::async(std::launch::async,
-                            [&table, channels, done = std::move(block)] { DecodeBlock(done, channels, table); });
-    };
+    table.satTime.resize(count);
+    table.values.resize(channels.size());
+    for (auto& values : table.values) values.resize(count);
     ReadBeaconColumns(db, lastId, [&](const BeaconColumns& run) {
-      TelemetryBlock block{table.order.size(), {run.telemetry.begin(), run.telemetry.end()}};
+      DecodeRun(run, table.order.size(), channels, table);
       for (std::size_t i = 0; i < run.count; ++i) {
         table.order.push_back(run.first + static_cast<std::int64_t>(i));
         table.receivedMs.push_back(run.ReceivedMs(i));
         table.logId.push_back(run.LogId(i));
       }
-      hand(std::move(block));
     });
-    if (decoding.valid()) decoding.get();
     table.satTime.resize(table.order.size());
     for (auto& values : table.values) values.resize(table.order.size());
     table.logPaths = archive.LogPaths();

@@ -11,12 +11,14 @@
 namespace qelta::archive {
 namespace {
 
+// The small columns first: SQLite reaches a column past a long one by
+// walking that one's overflow pages.
 constexpr const char* TrendBlocksTable =
     "CREATE TABLE trend_blocks ("
     " first_id INTEGER PRIMARY KEY,"  // beacons first_id to first_id + 4095
-    " telemetry BLOB NOT NULL,"       // 76 bytes per beacon
     " received_ms BLOB NOT NULL,"     // 8 bytes per beacon, little-endian
-    " log_id BLOB NOT NULL)";         // 4 bytes per beacon, little-endian
+    " log_id BLOB NOT NULL,"          // 4 bytes per beacon, little-endian
+    " telemetry BLOB NOT NULL)";      // 76 bytes per beacon
 
 template <typename T>
 void PutLittleEndian(std::vector<std::uint8_t>& out, T value) {
@@ -134,13 +136,16 @@ void CompleteTrendBlocks(Database& db) {
 
 void ReadBeaconColumns(Database& db, std::int64_t lastId, const std::function<void(const BeaconColumns&)>& visit) {
   Statement blocks = db.Prepare(
-      "SELECT first_id, telemetry, received_ms, log_id FROM trend_blocks WHERE first_id <= ?1 ORDER BY first_id");
+      "SELECT first_id, received_ms, log_id, telemetry FROM trend_blocks WHERE first_id <= ?1 ORDER BY first_id");
   blocks.Bind(1, lastId - TrendBlockBeacons + 1);
   Statement rows = db.Prepare(RowsSql);
   std::int64_t next = 1;  // the first id not yet visited
   while (blocks.Step()) {
-    const BeaconColumns block{blocks.Int(0), static_cast<std::size_t>(TrendBlockBeacons), blocks.Blob(1),
-                              blocks.Blob(2), blocks.Blob(3)};
+    // In the order of the row: each column is reached by reading on.
+    const auto receivedMs = blocks.Blob(1);
+    const auto logId = blocks.Blob(2);
+    const BeaconColumns block{blocks.Int(0), static_cast<std::size_t>(TrendBlockBeacons), blocks.Blob(3), receivedMs,
+                              logId};
     if (block.first < next || !IsWhole(block)) continue;
     VisitRows(rows, next, block.first - 1, visit);
     visit(block);

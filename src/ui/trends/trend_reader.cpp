@@ -28,6 +28,10 @@ void TrendReadWorker::Run(const TrendRequest& request) {
     archive::Archive archive(request.archivePath.toStdString(), archive::ArchiveAccess::Read);
     auto series = std::make_shared<TrendSeries>();
     series->Take(archive::ReadTrends(archive, request.channels), request.axis);
+    if (request.satelliteWhenUndated && request.axis == archive::TrendAxis::ReceptionTime && series->Placed() == 0 &&
+        series->Table().Size() > 0) {
+      series->SetAxis(archive::TrendAxis::SatelliteTime);
+    }
     result.series = std::move(series);
   } catch (const std::exception& e) {
     result.problem = QString::fromStdString(e.what());

@@ -18,6 +18,8 @@ struct TrendRequest {
   QString archivePath;
   std::vector<int> channels;
   archive::TrendAxis axis = archive::TrendAxis::ReceptionTime;
+  // On reception time with no beacon dated, satellite time instead.
+  bool satelliteWhenUndated = false;
 };
 
 // A read's outcome: the series, or why there is none.

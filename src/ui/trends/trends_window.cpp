@@ -158,7 +158,7 @@ void TrendsWindow::Reread(bool keepRange) {
   if (!keepRange) m_resetView = true;
   m_refreshLater->stop();  // this read brings what it would
   m_sinceRead.start();
-  m_reader->Read({m_seams.archivePath, ChosenChannels(), ChosenAxis()});
+  m_reader->Read({m_seams.archivePath, ChosenChannels(), ChosenAxis(), m_firstRead});
   // A refresh following the archive leaves the readout alone until its
   // count comes in.
   if (!keepRange) {
@@ -170,10 +170,10 @@ void TrendsWindow::OnRead(const std::shared_ptr<TrendSeries>& series) {
   m_lastReadMs = m_sinceRead.elapsed();
   const bool keepRange = !std::exchange(m_resetView, false);
   m_series = std::move(*series);
-  // Logs without reception times place nothing on that axis: show them on
-  // satellite time instead.
+  // Logs without reception times place nothing on that axis: the first
+  // read put them on satellite time instead, and the picker says so.
   if (std::exchange(m_firstRead, false) && ChosenAxis() == archive::TrendAxis::ReceptionTime &&
-      m_series.Placed() == 0 && m_series.Table().Size() > 0) {
+      m_series.Axis() == archive::TrendAxis::SatelliteTime) {
     const QSignalBlocker quiet(m_axisPicker);  // shown once, below
     SetAxis(archive::TrendAxis::SatelliteTime);
   }
