@@ -4,23 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 
 #include "archive/archive_file.h"
 #include "archive/beacon_keys.h"
+#include "archive/log_rows.h"
 #include "archive/archive_schema.h"
 #include "archive/trend_blocks.h"
 #include "model/error.h"
 
 namespace qelta::archive {
 namespace {
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // Looks up, adds and records receptions inside an open transaction.
 class ReceptionWriter {
@@ -95,11 +90,10 @@ class ReceptionWriter {
   }
 
  public:
-  // Before the commit: no statement left reading, the blocks complete.
+  // Before the commit: no statement left reading.
   void Finish() {
     m_scan.Reset();
     m_scanNext = 0;
-    CompleteTrendBlocks(m_db);
   }
 
  private:
@@ -159,27 +153,33 @@ AddReport Archive::AddFile(const SourceFile& file, const std::function<void(cons
   RequireWriting();
   AddReport report;
   WriteTransaction transaction(m_db);
-  Statement known = m_db.Prepare("SELECT 1 FROM logs WHERE path = ?1 AND size = ?2 AND mtime_ns = ?3 AND kind = ?4");
-  known.Bind(1, file.path).Bind(2, file.size).Bind(3, file.mtimeNs).Bind(4, static_cast<std::int64_t>(file.kind));
-  if (known.Step()) {
+  if (FindLogRow(m_db, file).first != 0) {
     report.alreadyArchived = true;
     return report;
   }
-  Statement addLog = m_db.Prepare("INSERT INTO logs (kind, path, size, mtime_ns, added_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
-  addLog.Bind(1, static_cast<std::int64_t>(file.kind)).Bind(2, file.path).Bind(3, file.size).Bind(4, file.mtimeNs);
-  addLog.Bind(5, NowMs()).Run();
-  const std::int64_t logId = m_db.LastInsertId();
+  const std::int64_t logId = InsertLogRow(m_db, file);
   try {
-    m_keys->Refresh(m_db);
-    ReceptionWriter writer(m_db, *m_keys, logId, report);
-    fill([&writer](const Reception& reception) { writer.Add(reception); });
-    writer.Finish();
-    transaction.Commit();
+    WriteReceptions(logId, report, fill);
+    CommitWithBlocks(transaction);
   } catch (...) {
     m_keys->Invalidate();  // it may hold beacons the rollback took back
     throw;
   }
   return report;
+}
+
+void Archive::WriteReceptions(std::int64_t logId, AddReport& report,
+                              const std::function<void(const ReceptionSink&)>& fill) {
+  m_keys->Refresh(m_db);
+  ReceptionWriter writer(m_db, *m_keys, logId, report);
+  fill([&writer](const Reception& reception) { writer.Add(reception); });
+  writer.Finish();
+}
+
+// The blocks are made once per transaction, after every change to the rows.
+void Archive::CommitWithBlocks(WriteTransaction& transaction) {
+  CompleteTrendBlocks(m_db);
+  transaction.Commit();
 }
 
 void Archive::RequireWriting() const {
@@ -206,20 +206,18 @@ AddReport Archive::AddToGrowingLog(GrowingLog& log, const SourceFile& nowAsItIs,
   WriteTransaction transaction(m_db);
   try {
     next.Place(m_db, nowAsItIs);
-    m_keys->Refresh(m_db);
-    ReceptionWriter writer(m_db, *m_keys, next.m_logId, report);
-    fill([&](const Reception& reception) {
-      if (next.Takes(reception.position)) {
-        writer.Add(reception);
-      } else {
-        ++report.beacons;
-        ++report.known;
-      }
+    WriteReceptions(next.m_logId, report, [&](const ReceptionSink& sink) {
+      fill([&](const Reception& reception) {
+        if (next.Takes(reception.position)) {
+          sink(reception);
+        } else {
+          ++report.beacons;
+          ++report.known;
+        }
+      });
     });
-    writer.Finish();
-    next.Describe(m_db, nowAsItIs);
-    CompleteTrendBlocks(m_db);  // a merge of rows drops blocks
-    transaction.Commit();
+    next.Describe(m_db, nowAsItIs);  // a merge of rows drops blocks
+    CommitWithBlocks(transaction);
   } catch (...) {
     m_keys->Invalidate();
     throw;

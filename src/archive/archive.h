@@ -114,6 +114,9 @@ class Archive {
 
  private:
   void RequireWriting() const;
+  // Inside the open transaction: the file's receptions that fill hands over.
+  void WriteReceptions(std::int64_t logId, AddReport& report, const std::function<void(const ReceptionSink&)>& fill);
+  void CommitWithBlocks(WriteTransaction& transaction);
 
   std::string m_path;
   Database m_db;

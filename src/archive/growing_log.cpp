@@ -1,44 +1,21 @@
 #include "archive/growing_log.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "archive/archive.h"
+#include "archive/log_rows.h"
 #include "archive/sqlite_db.h"
 #include "archive/trend_blocks.h"
 
 namespace qelta::archive {
-namespace {
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// The row other than except that holds the file as it is now: its id and
-// size, or an id of 0.
-std::pair<std::int64_t, std::int64_t> RowOf(Database& db, const SourceFile& now, std::int64_t except) {
-  Statement same = db.Prepare(
-      "SELECT id, size FROM logs WHERE path = ?1 AND size = ?2 AND mtime_ns = ?3 AND kind = ?4 AND id != ?5");
-  same.Bind(1, now.path).Bind(2, now.size).Bind(3, now.mtimeNs).Bind(4, static_cast<std::int64_t>(now.kind));
-  same.Bind(5, except);
-  if (!same.Step()) return {0, 0};
-  return {same.Int(0), same.Int(1)};
-}
-
-}  // namespace
-
 void GrowingLog::Place(Database& db, const SourceFile& now) {
   if (m_logId != 0) return;
-  if (const auto [id, size] = RowOf(db, now, 0); id != 0) {
+  if (const auto [id, size] = FindLogRow(db, now); id != 0) {
     m_logId = id;
     m_archivedBelow = static_cast<std::uint64_t>(size);
     return;
   }
-  Statement add = db.Prepare("INSERT INTO logs (kind, path, size, mtime_ns, added_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
-  add.Bind(1, static_cast<std::int64_t>(now.kind)).Bind(2, now.path).Bind(3, now.size).Bind(4, now.mtimeNs);
-  add.Bind(5, NowMs()).Run();
-  m_logId = db.LastInsertId();
+  m_logId = InsertLogRow(db, now);
 }
 
 bool GrowingLog::Takes(std::uint64_t position) {
@@ -48,7 +25,7 @@ bool GrowingLog::Takes(std::uint64_t position) {
 
 void GrowingLog::Describe(Database& db, const SourceFile& now) {
   if (static_cast<std::uint64_t>(now.size) < m_received) return;  // the next batch tells
-  if (const auto [id, size] = RowOf(db, now, m_logId); id != 0) {
+  if (const auto [id, size] = FindLogRow(db, now, m_logId); id != 0) {
     MergeInto(db, id, size);
     return;
   }
