@@ -19,7 +19,7 @@ struct ArchiveChange {
 
   ArchiveChange& operator+=(const archive::AddReport& report) {
     newBeacons += static_cast<qint64>(report.added);
-    receptions += static_cast<qint64>(report.added + report.known);
+    receptions += static_cast<qint64>(report.beacons);
     return *this;
   }
 };
