@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -11,7 +12,9 @@
 #include "archive/beacon_keys.h"
 #include "archive/log_rows.h"
 #include "archive/archive_schema.h"
-#include "archive/trend_blocks.h"
+#include "archive/beacon_appender.h"
+#include "archive/beacon_blocks.h"
+#include "archive/reception_blocks.h"
 #include "model/error.h"
 
 namespace qelta::archive {
@@ -21,18 +24,7 @@ namespace {
 class ReceptionWriter {
  public:
   ReceptionWriter(Database& db, BeaconKeys& keys, std::int64_t logId, AddReport& report)
-      : m_logId(logId),
-        m_report(report),
-        m_keys(keys),
-        m_scan(db.Prepare("SELECT id, telemetry FROM beacons WHERE id >= ?1")),
-        m_addBeacon(db.Prepare("INSERT INTO beacons (telemetry, sat_time, log_id, received_ms)"
-                               " VALUES (?1, ?2, ?3, ?4)")),
-        m_addReception(db.Prepare("INSERT INTO receptions (beacon_id, log_id, position, received_ms)"
-                                  " VALUES (?1, ?2, ?3, ?4)")),
-        m_earlier(db.Prepare("UPDATE beacons SET received_ms = ?2"
-                             " WHERE id = ?1 AND (received_ms IS NULL OR received_ms > ?2)")),
-        m_dropBlock(db.Prepare("DELETE FROM trend_blocks WHERE first_id = ?1")),
-        m_db(db) {}
+      : m_logId(logId), m_report(report), m_keys(keys), m_beacons(db), m_receptions(db, logId) {}
 
   void Add(const Reception& reception) {
     if (reception.frame.size() < TelemetryOffset + TelemetrySize) {
@@ -43,16 +35,20 @@ class ReceptionWriter {
     ++m_report.beacons;
     std::int64_t id = Find(telemetry, key);
     if (id == 0) {
-      m_addBeacon.Bind(1, telemetry).Bind(2, reception.satTime).Bind(3, m_logId).Bind(4, reception.receivedMs).Run();
-      id = m_db.LastInsertId();
+      id = m_beacons.Append(telemetry, reception.satTime, reception.receivedMs, m_logId);
       m_keys.Add(key, id);
       ++m_report.added;
     } else {
-      if (reception.receivedMs) NoteEarlier(id, *reception.receivedMs);
+      if (reception.receivedMs) m_beacons.NoteEarlier(id, *reception.receivedMs);
       ++m_report.known;
     }
-    m_addReception.Bind(1, id).Bind(2, m_logId).Bind(3, static_cast<std::int64_t>(reception.position));
-    m_addReception.Bind(4, reception.receivedMs).Run();
+    m_receptions.Add(id, reception.position, reception.receivedMs);
+  }
+
+  // Before the commit: everything held is written.
+  void Finish() {
+    m_beacons.Finish();
+    m_receptions.Finish();
   }
 
  private:
@@ -61,65 +57,36 @@ class ReceptionWriter {
     m_candidates.clear();
     m_keys.Candidates(key, m_candidates);
     for (const std::int64_t candidate : m_candidates) {
-      if (HasBytes(candidate, telemetry)) return candidate;
+      if (m_beacons.HasBytes(candidate, telemetry)) return candidate;
     }
     return 0;
   }
-
-  // An earlier reception time changes the beacon's row, so its block is
-  // made again from the rows.
-  void NoteEarlier(std::int64_t id, std::int64_t receivedMs) {
-    m_earlier.Bind(1, id).Bind(2, receivedMs).Run();
-    if (m_db.Changes() > 0) m_dropBlock.Bind(1, TrendBlockStart(id)).Run();
-  }
-
-  // Whether beacon id holds these bytes. A log archived before, or a copy
-  // of one, repeats beacons in archive order: the reading goes on from the
-  // last beacon read rather than seeking each one afresh.
-  bool HasBytes(std::int64_t id, std::span<const std::uint8_t> telemetry) {
-    if (id != m_scanNext || !m_scan.Step() || m_scan.Int(0) != id) {
-      m_scan.Reset();
-      m_scan.Bind(1, id);
-      if (!m_scan.Step() || m_scan.Int(0) != id) {
-        m_scanNext = 0;
-        return false;
-      }
-    }
-    m_scanNext = id + 1;
-    return std::ranges::equal(m_scan.Blob(1), telemetry);
-  }
-
- public:
-  // Before the commit: no statement left reading.
-  void Finish() {
-    m_scan.Reset();
-    m_scanNext = 0;
-  }
-
- private:
 
   std::int64_t m_logId;
   AddReport& m_report;
   BeaconKeys& m_keys;
   std::vector<std::int64_t> m_candidates;
-  Statement m_scan, m_addBeacon, m_addReception, m_earlier, m_dropBlock;
-  std::int64_t m_scanNext = 0;  // the beacon m_scan reads next, 0: none
-  Database& m_db;
+  BeaconAppender m_beacons;
+  ReceptionAppender m_receptions;
 };
 
 void ReadStats(Database& db, ArchiveStats& stats) {
-  stats.beacons = db.QueryInt("SELECT count(*) FROM beacons");
-  stats.receptions = db.QueryInt("SELECT count(*) FROM receptions");
+  stats.beacons = LastBeaconId(db);
+  const ReceptionTotals receptions = CountReceptions(db);
+  stats.receptions = receptions.count;
+  stats.firstReceivedMs = receptions.firstMs;
+  stats.lastReceivedMs = receptions.lastMs;
   stats.logs = db.QueryInt("SELECT count(*) FROM logs");
-  Statement times = db.Prepare("SELECT min(received_ms), max(received_ms) FROM receptions");
-  if (times.Step()) {
-    stats.firstReceivedMs = times.OptionalInt(0);
-    stats.lastReceivedMs = times.OptionalInt(1);
-  }
-  Statement satTimes = db.Prepare("SELECT min(sat_time), max(sat_time) FROM beacons");
-  if (satTimes.Step() && !satTimes.IsNull(0)) {
-    stats.firstSatTime = satTimes.Real(0);
-    stats.lastSatTime = satTimes.Real(1);
+  // Satellite times only: the telemetry stays on its pages.
+  Statement satTimes = db.Prepare("SELECT count, sat_time FROM beacon_blocks");
+  while (satTimes.Step()) {
+    const BeaconColumns columns{0, static_cast<std::size_t>(satTimes.Blob(1).size() / 8), {}, {}, satTimes.Blob(1), {}};
+    for (std::size_t i = 0; i < columns.count; ++i) {
+      const double t = columns.SatTime(i);
+      if (std::isnan(t)) continue;
+      stats.firstSatTime = std::min(stats.firstSatTime.value_or(t), t);
+      stats.lastSatTime = std::max(stats.lastSatTime.value_or(t), t);
+    }
   }
 }
 
@@ -160,7 +127,7 @@ AddReport Archive::AddFile(const SourceFile& file, const std::function<void(cons
   const std::int64_t logId = InsertLogRow(m_db, file);
   try {
     WriteReceptions(logId, report, fill);
-    CommitWithBlocks(transaction);
+    transaction.Commit();
   } catch (...) {
     m_keys->Invalidate();  // it may hold beacons the rollback took back
     throw;
@@ -174,12 +141,6 @@ void Archive::WriteReceptions(std::int64_t logId, AddReport& report,
   ReceptionWriter writer(m_db, *m_keys, logId, report);
   fill([&writer](const Reception& reception) { writer.Add(reception); });
   writer.Finish();
-}
-
-// The blocks are made once per transaction, after every change to the rows.
-void Archive::CommitWithBlocks(WriteTransaction& transaction) {
-  CompleteTrendBlocks(m_db);
-  transaction.Commit();
 }
 
 void Archive::RequireWriting() const {
@@ -217,7 +178,7 @@ AddReport Archive::AddToGrowingLog(GrowingLog& log, const SourceFile& nowAsItIs,
       });
     });
     next.Describe(m_db, nowAsItIs);  // a merge of rows drops blocks
-    CommitWithBlocks(transaction);
+    transaction.Commit();
   } catch (...) {
     m_keys->Invalidate();
     throw;
@@ -227,10 +188,17 @@ AddReport Archive::AddToGrowingLog(GrowingLog& log, const SourceFile& nowAsItIs,
 }
 
 void Archive::ForEachBeacon(const std::function<void(const ArchivedBeacon&)>& visit) {
-  Statement read = m_db.Prepare("SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id");
-  while (read.Step()) {
-    visit(ArchivedBeacon{read.Int(0), read.Blob(1), read.Real(2), read.OptionalInt(3), read.Int(4)});
-  }
+  ReadBeaconColumns(m_db, [&](const BeaconColumns& block) {
+    for (std::size_t i = 0; i < block.count; ++i) {
+      const std::int64_t ms = block.ReceivedMs(i);
+      visit(ArchivedBeacon{block.first + static_cast<std::int64_t>(i), block.Telemetry(i), block.SatTime(i),
+                           ms == NoTime ? std::nullopt : std::optional(ms), block.LogId(i)});
+    }
+  });
+}
+
+void Archive::ForEachReception(const std::function<void(const ArchivedReception&)>& visit) {
+  qelta::archive::ForEachReception(m_db, visit);
 }
 
 std::vector<std::string> Archive::LogPaths() {

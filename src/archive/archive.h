@@ -11,6 +11,7 @@
 
 #include "archive/archive_file.h"
 #include "archive/growing_log.h"
+#include "archive/reception_blocks.h"
 #include "archive/sqlite_db.h"
 #include "ingest/log_loader.h"
 
@@ -106,6 +107,8 @@ class Archive {
 
   // Every beacon in archive order.
   void ForEachBeacon(const std::function<void(const ArchivedBeacon&)>& visit);
+  // Every reception in the order archived.
+  void ForEachReception(const std::function<void(const ArchivedReception&)>& visit);
   // The path of each archived file by its id (index 0 unused).
   std::vector<std::string> LogPaths();
   ArchiveStats Stats();
@@ -116,7 +119,6 @@ class Archive {
   void RequireWriting() const;
   // Inside the open transaction: the file's receptions that fill hands over.
   void WriteReceptions(std::int64_t logId, AddReport& report, const std::function<void(const ReceptionSink&)>& fill);
-  void CommitWithBlocks(WriteTransaction& transaction);
 
   std::string m_path;
   Database m_db;

@@ -86,9 +86,13 @@ std::string FileUri(const std::string& path) {
 // file were on read-only media: nothing can be written, nothing appears
 // beside it. Only when no write-ahead log is pending: then the file alone
 // is the archive.
+// The tables of the archive's own version: rows before version 4, blocks since.
 bool HasTables(Database& db) {
-  return db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                     " AND name IN ('logs', 'beacons', 'receptions')") == 3;
+  const bool blocks = db.QueryInt("PRAGMA user_version") >= 4;
+  return db.QueryInt(blocks ? "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                              " AND name IN ('logs', 'beacon_blocks', 'reception_blocks')"
+                            : "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                              " AND name IN ('logs', 'beacons', 'receptions')") == 3;
 }
 
 void CheckUntouched(const std::string& path) {

@@ -1,9 +1,13 @@
 #include "archive/archive_schema.h"
 
+#include <map>
+#include <optional>
 #include <string>
 
+#include "archive/archive.h"
+#include "archive/beacon_blocks.h"
+#include "archive/reception_blocks.h"
 #include "archive/sqlite_db.h"
-#include "archive/trend_blocks.h"
 
 namespace qelta::archive {
 namespace {
@@ -18,64 +22,73 @@ constexpr const char* LogsTable =
     " added_ms INTEGER NOT NULL,"
     " UNIQUE (path, size, mtime_ns, kind))";
 
-constexpr const char* ReceptionsTable =
-    "CREATE TABLE receptions ("
-    " id INTEGER PRIMARY KEY,"
-    " beacon_id INTEGER NOT NULL REFERENCES beacons(id),"
-    " log_id INTEGER NOT NULL REFERENCES logs(id),"
-    " position INTEGER NOT NULL,"  // byte offset in a log, line in an export
-    " received_ms INTEGER)";
-
-// Version 2 keeps each beacon's first log and earliest reception time beside
-// it for the trends, and no index of the bytes: the program holds the
-// beacons' keys in memory (a smaller archive, quicker adds).
-constexpr const char* BeaconsTable =
-    "CREATE TABLE beacons ("
-    " id INTEGER PRIMARY KEY,"
-    " telemetry BLOB NOT NULL,"
-    " sat_time REAL NOT NULL,"
-    " log_id INTEGER NOT NULL REFERENCES logs(id),"
-    " received_ms INTEGER)";
-
 void SetVersion(Database& db) {
   db.Execute("PRAGMA application_id = " + std::to_string(ArchiveApplicationId));
   db.Execute("PRAGMA user_version = " + std::to_string(CurrentSchemaVersion));
 }
 
-// Version 1 had beacons (id, telemetry UNIQUE, sat_time) and nothing more.
-// The table is made anew beside it and renamed into place, so that the
-// other tables' references to it stay as they are.
-void UpgradeFrom1(Database& db) {
-  std::string table = BeaconsTable;
-  table.replace(table.find("beacons"), 7, "beacons_v2");
-  db.Execute(table);
-  db.Execute(
-      "INSERT INTO beacons_v2 (id, telemetry, sat_time, log_id, received_ms)"
-      " SELECT b.id, b.telemetry, b.sat_time,"
-      " (SELECT log_id FROM receptions r WHERE r.beacon_id = b.id ORDER BY r.id LIMIT 1),"
-      " (SELECT min(received_ms) FROM receptions r WHERE r.beacon_id = b.id)"
-      " FROM beacons b ORDER BY b.id");
-  db.Execute("DROP TABLE beacons");
-  db.Execute("ALTER TABLE beacons_v2 RENAME TO beacons");
+// The beacons of versions 2 and 3: a row each, its first log and earliest
+// reception time beside it.
+constexpr const char* BeaconRows =
+    "SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id";
+// Version 1 had beacons (id, telemetry, sat_time) and nothing more: the
+// rest is found among the receptions.
+constexpr const char* BeaconRowsOfVersion1 =
+    "SELECT b.id, b.telemetry, b.sat_time,"
+    " (SELECT min(received_ms) FROM receptions r WHERE r.beacon_id = b.id),"
+    " (SELECT log_id FROM receptions r WHERE r.beacon_id = b.id ORDER BY r.id LIMIT 1)"
+    " FROM beacons b ORDER BY b.id";
+
+// Versions 1 to 3 kept a row per beacon and per reception (and version 3
+// the beacons again in blocks): the rows become blocks, in the same order.
+// Ids are made consecutive, should a row ever have gone missing.
+void UpgradeFromRows(Database& db, const char* beaconRows) {
+  CreateBeaconBlocks(db);
+  std::map<std::int64_t, std::int64_t> renumbered;
+  BeaconBlock block(1);
+  Statement beacons = db.Prepare(beaconRows);
+  while (beacons.Step()) {
+    const std::int64_t id = block.Append(beacons.Blob(1), beacons.Real(2), beacons.OptionalInt(3).value_or(NoTime),
+                                         static_cast<std::int32_t>(beacons.Int(4)));
+    if (id != beacons.Int(0)) renumbered[beacons.Int(0)] = id;
+    if (block.Full()) {
+      WriteBeaconBlock(db, block);
+      block = BeaconBlock(block.First() + static_cast<std::int64_t>(BeaconBlockSize));
+    }
+  }
+  if (block.Count() > 0) WriteBeaconBlock(db, block);
+  CreateReceptionBlocks(db);
+  Statement receptions =
+      db.Prepare("SELECT log_id, beacon_id, position, received_ms FROM receptions ORDER BY log_id, id");
+  std::optional<ReceptionAppender> log;
+  std::int64_t logId = 0;
+  while (receptions.Step()) {
+    if (!log || receptions.Int(0) != logId) {
+      if (log) log->Finish();
+      logId = receptions.Int(0);
+      log.emplace(db, logId);
+    }
+    const auto moved = renumbered.find(receptions.Int(1));
+    log->Add(moved == renumbered.end() ? receptions.Int(1) : moved->second,
+             static_cast<std::uint64_t>(receptions.Int(2)), receptions.OptionalInt(3));
+  }
+  if (log) log->Finish();
+  beacons.Reset();
+  receptions.Reset();
+  db.Execute("DROP TABLE receptions; DROP TABLE beacons; DROP TABLE IF EXISTS trend_blocks");
 }
 
 }  // namespace
 
 void CreateSchema(Database& db) {
   db.Execute(LogsTable);
-  db.Execute(BeaconsTable);
-  db.Execute(ReceptionsTable);
-  CreateTrendBlocks(db);
+  CreateBeaconBlocks(db);
+  CreateReceptionBlocks(db);
   SetVersion(db);
 }
 
 void UpgradeSchema(Database& db, int fromVersion) {
-  if (fromVersion <= 1) UpgradeFrom1(db);
-  // Version 3 adds the beacons in blocks for quick whole-archive reading.
-  if (fromVersion <= 2) {
-    CreateTrendBlocks(db);
-    CompleteTrendBlocks(db);
-  }
+  UpgradeFromRows(db, fromVersion <= 1 ? BeaconRowsOfVersion1 : BeaconRows);
   SetVersion(db);
 }
 

@@ -5,14 +5,14 @@
 // receptions. The bytes are the truth; satellite time, first log and
 // earliest reception time are kept beside them for quick reading.
 //
-//   logs        one row per archived file: a KISS log or a network export,
-//               known by path, size and modification time
-//   beacons     id = archive order (first added first)
-//   receptions  one row per time a beacon was found: which file, where in
-//               it (byte offset of a log's frame, line of an export), when
-//               it was received if the file says
-//   trend_blocks  the beacons again, 4096 to a row, for reading them all
-//               quickly (made from the beacons; see trend_blocks.h)
+//   logs              one row per archived file: a KISS log or a network
+//                     export, known by path, size and modification time
+//   beacon_blocks     the beacons in archive order (first added first),
+//                     4096 to a row (see beacon_blocks.h)
+//   reception_blocks  every time a beacon was found: which file, where in
+//                     it (byte offset of a log's frame, line of an export),
+//                     when it was received if the file says; up to 4096 of
+//                     one file to a row (see reception_blocks.h)
 
 #include <cstdint>
 
@@ -22,7 +22,7 @@ class Database;
 
 // "QELT" in the file header's application id field.
 inline constexpr std::uint32_t ArchiveApplicationId = 0x51454C54;
-inline constexpr int CurrentSchemaVersion = 3;
+inline constexpr int CurrentSchemaVersion = 4;
 
 // Creates the current tables in an empty database.
 void CreateSchema(Database& db);

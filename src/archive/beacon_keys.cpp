@@ -1,5 +1,6 @@
 #include "archive/beacon_keys.h"
 
+#include "archive/beacon_blocks.h"
 #include "archive/sqlite_db.h"
 
 namespace qelta::archive {
@@ -31,14 +32,14 @@ void BeaconKeys::Refresh(Database& db) {
   // data_version changes when another connection commits, never for our own.
   const std::int64_t version = db.QueryInt("PRAGMA data_version");
   if (m_loaded && version == m_dataVersion) return;
-  // Ids are 1 and up, so the largest (found at once) is at least the count.
-  const auto beacons = static_cast<std::size_t>(db.QueryInt("SELECT max(id) FROM beacons"));
+  const auto beacons = static_cast<std::size_t>(LastBeaconId(db));
   std::size_t slots = FirstSlots;
   while (slots < beacons * 2) slots *= 2;
   m_slots.assign(slots, Slot{});
   m_used = 0;
-  Statement read = db.Prepare("SELECT id, telemetry FROM beacons");
-  while (read.Step()) Add(TelemetryKey(read.Blob(1)), read.Int(0));
+  ReadBeaconColumns(db, [this](const BeaconColumns& block) {
+    for (std::size_t i = 0; i < block.count; ++i) Add(TelemetryKey(block.Telemetry(i)), block.first + static_cast<std::int64_t>(i));
+  });
   m_dataVersion = version;
   m_loaded = true;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "archive/trend_blocks.h"
+#include "archive/beacon_blocks.h"
 #include "ingest/telemetry_decoder.h"
 
 namespace qelta::archive {
@@ -47,16 +47,14 @@ TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   Database& db = archive.Db();
   db.Execute("BEGIN");  // one snapshot for the count and the rows
   try {
-    // Ids are 1 and up, so the largest (found at once) is at least the count.
-    const std::int64_t lastId = db.QueryInt("SELECT ifnull(max(id), 0) FROM beacons");
-    const auto count = static_cast<std::size_t>(lastId);
+    const auto count = static_cast<std::size_t>(LastBeaconId(db));
     table.order.reserve(count);
     table.receivedMs.reserve(count);
     table.logId.reserve(count);
     table.satTime.resize(count);
     table.values.resize(channels.size());
     for (auto& values : table.values) values.resize(count);
-    ReadBeaconColumns(db, lastId, [&](const BeaconColumns& run) {
+    ReadBeaconColumns(db, [&](const BeaconColumns& run) {
       DecodeRun(run, table.order.size(), channels, table);
       for (std::size_t i = 0; i < run.count; ++i) {
         table.order.push_back(run.first + static_cast<std::int64_t>(i));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/trend_blocks.h"
+#include "archive/beacon_blocks.h"
 
 namespace qelta::archive {
 

@@ -5,7 +5,8 @@
 #include "archive/archive.h"
 #include "archive/log_rows.h"
 #include "archive/sqlite_db.h"
-#include "archive/trend_blocks.h"
+#include "archive/beacon_blocks.h"
+#include "archive/reception_blocks.h"
 
 namespace qelta::archive {
 void GrowingLog::Place(Database& db, const SourceFile& now) {
@@ -37,17 +38,9 @@ void GrowingLog::Describe(Database& db, const SourceFile& now) {
 // included: this log's receptions before that are dropped as repeats, the
 // rest and the beacons first found here move over.
 void GrowingLog::MergeInto(Database& db, std::int64_t logId, std::int64_t size) {
-  Statement repeats = db.Prepare("DELETE FROM receptions WHERE log_id = ?1 AND position < ?2");
-  repeats.Bind(1, m_logId).Bind(2, size).Run();
-  Statement receptions = db.Prepare("UPDATE receptions SET log_id = ?2 WHERE log_id = ?1");
-  receptions.Bind(1, m_logId).Bind(2, logId).Run();
-  // Their blocks hold the first log too: made again from the rows.
-  Statement blocks = db.Prepare(
-      "DELETE FROM trend_blocks WHERE first_id IN"
-      " (SELECT DISTINCT (id - 1) / ?2 * ?2 + 1 FROM beacons WHERE log_id = ?1)");
-  blocks.Bind(1, m_logId).Bind(2, TrendBlockBeacons).Run();
-  Statement beacons = db.Prepare("UPDATE beacons SET log_id = ?2 WHERE log_id = ?1");
-  beacons.Bind(1, m_logId).Bind(2, logId).Run();
+  DropReceptionsBefore(db, m_logId, static_cast<std::uint64_t>(size));
+  MoveReceptions(db, m_logId, logId);
+  MoveFirstLog(db, m_logId, logId);
   Statement row = db.Prepare("DELETE FROM logs WHERE id = ?1");
   row.Bind(1, m_logId).Run();
   m_logId = logId;

@@ -129,6 +129,42 @@ std::span<const std::uint8_t> Statement::Blob(int column) const {
   return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))};
 }
 
+BlobReader::BlobReader(Database& db, std::string table, std::string column)
+    : m_db(db), m_table(std::move(table)), m_column(std::move(column)) {}
+
+BlobReader::~BlobReader() { Close(); }
+
+void BlobReader::Close() {
+  sqlite3_blob_close(m_blob);
+  m_blob = nullptr;
+}
+
+bool BlobReader::Open(std::int64_t rowid) {
+  if (m_blob != nullptr && rowid == m_row) return true;
+  // Moving an open handle to another row is cheaper than a new handle; a
+  // handle that failed to move is aborted and let go.
+  if (m_blob != nullptr && sqlite3_blob_reopen(m_blob, rowid) != SQLITE_OK) Close();
+  if (m_blob == nullptr &&
+      sqlite3_blob_open(m_db.Handle(), "main", m_table.c_str(), m_column.c_str(), rowid, 0, &m_blob) != SQLITE_OK) {
+    Close();
+    return false;
+  }
+  m_row = rowid;
+  return true;
+}
+
+bool BlobReader::Read(std::int64_t rowid, std::size_t offset, std::span<std::uint8_t> out) {
+  if (!Open(rowid)) return false;
+  const auto length = static_cast<std::size_t>(sqlite3_blob_bytes(m_blob));
+  if (offset > length || out.size() > length - offset) return false;
+  if (sqlite3_blob_read(m_blob, out.data(), static_cast<int>(out.size()), static_cast<int>(offset)) != SQLITE_OK) {
+    Close();  // its row was written since: read afresh next time
+    return Open(rowid) && sqlite3_blob_read(m_blob, out.data(), static_cast<int>(out.size()),
+                                            static_cast<int>(offset)) == SQLITE_OK;
+  }
+  return true;
+}
+
 WriteTransaction::WriteTransaction(Database& db) : m_db(db) { m_db.Execute("BEGIN IMMEDIATE"); }
 
 WriteTransaction::~WriteTransaction() {

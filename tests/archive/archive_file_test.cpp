@@ -110,7 +110,7 @@ const RefusedCase RefusedCases[] = {
        MakeArchive(d, p);
        RawSql(p, "PRAGMA user_version = 99; CREATE TABLE added_later (x);");
      },
-     "archive made by a newer QELTA (schema 99, this one reads up to 3)"},
+     "archive made by a newer QELTA (schema 99, this one reads up to 4)"},
     {"DamagedPage",
      [](const TempDir& d, const std::string& p) {
        MakeArchive(d, p);
@@ -126,6 +126,13 @@ const RefusedCase RefusedCases[] = {
     {"TablesMissing",
      [](const TempDir&, const std::string& p) {
        RawSql(p, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) +
+                     "; PRAGMA user_version = 4; CREATE TABLE logs (id); CREATE TABLE beacons (id);"
+                     " CREATE TABLE receptions (id);");
+     },
+     "damaged archive (tables missing)"},
+    {"TablesMissingInAnOlderVersion",
+     [](const TempDir&, const std::string& p) {
+       RawSql(p, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) +
                      "; PRAGMA user_version = 3; CREATE TABLE logs (id);");
      },
      "damaged archive (tables missing)"},
@@ -134,11 +141,12 @@ const RefusedCase RefusedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Archive, RefusedFile, ::testing::ValuesIn(RefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The first version kept beacons by their bytes alone; an archive of it is
-// upgraded in place and keeps every beacon, reception and its order.
-TEST(ArchiveUpgrade, FromVersion1KeepsEverythingAndLooksBeaconsUpByBytes) {
-  const TempDir dir;
-  const std::string path = dir.File("old.sqlite");
+// Older archives kept a row per beacon and per reception (the first version
+// without the beacons' first log and time, the third with blocks for
+// trends beside them). Each is upgraded in place and keeps every beacon,
+// reception and their order; a gap in the ids closes up, the receptions
+// following their beacon.
+TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
   const auto two = testing::Beacon(2), one = testing::Beacon(1);
   auto hex = [](const framegen::Bytes& frame) {
     static constexpr char Digits[] = "0123456789ABCDEF";
@@ -149,40 +157,62 @@ TEST(ArchiveUpgrade, FromVersion1KeepsEverythingAndLooksBeaconsUpByBytes) {
     }
     return text + "'";
   };
-  RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) +
-                   "; PRAGMA user_version = 1;"
-                   "CREATE TABLE logs (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, path TEXT NOT NULL,"
-                   " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, added_ms INTEGER NOT NULL,"
-                   " UNIQUE (path, size, mtime_ns, kind));"
-                   "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL UNIQUE, sat_time REAL NOT NULL);"
-                   "CREATE TABLE receptions (id INTEGER PRIMARY KEY, beacon_id INTEGER NOT NULL REFERENCES beacons(id),"
-                   " log_id INTEGER NOT NULL REFERENCES logs(id),"
-                   " position INTEGER NOT NULL, received_ms INTEGER);"
-                   "INSERT INTO logs VALUES (1, 0, '/a.kss', 10, 1, 0), (2, 1, '/net.txt', 20, 2, 0);"
-                   "INSERT INTO beacons VALUES (1, " + hex(two) + ", 20), (2, " + hex(one) + ", 10);"
-                   "INSERT INTO receptions VALUES (1, 1, 1, 0, NULL), (2, 2, 1, 90, NULL),"
-                   " (3, 1, 2, 4, 1700000005000), (4, 1, 2, 9, 1700000001000);");
-  {
-    Archive archive(path);
-    std::vector<std::string> seen;
-    archive.ForEachBeacon([&](const ArchivedBeacon& b) {
-      seen.push_back(std::to_string(b.id) + " " + std::to_string(b.logId) + " " +
-                     (b.receivedMs ? std::to_string(*b.receivedMs) : "-") + " " + std::to_string(b.satTime) + " " +
-                     (std::equal(b.telemetry.begin(), b.telemetry.end(), (b.id == 1 ? two : one).begin() + TelemetryOffset)
-                          ? "bytes" : "other"));
-    });
-    EXPECT_EQ(seen, (std::vector<std::string>{"1 1 1700000001000 20.000000 bytes", "2 1 - 10.000000 bytes"}));
-    EXPECT_EQ(archive.Db().QueryInt("PRAGMA user_version"), CurrentSchemaVersion);
-    EXPECT_EQ(archive.Stats().receptions, 4);
-    // The receptions still refer to the beacons table, whole.
-    Statement check = archive.Db().Prepare("PRAGMA foreign_key_check");
-    EXPECT_FALSE(check.Step());
-    testing::WriteFile(dir.File("again.kss"), testing::LogOf({2, 3}));
-    const AddReport report = archive.AddLog(dir.File("again.kss"));
-    EXPECT_EQ(report.added, 1u);
-    EXPECT_EQ(report.known, 1u);
+  const std::string logs =
+      "CREATE TABLE logs (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, path TEXT NOT NULL,"
+      " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, added_ms INTEGER NOT NULL,"
+      " UNIQUE (path, size, mtime_ns, kind));"
+      "CREATE TABLE receptions (id INTEGER PRIMARY KEY, beacon_id INTEGER NOT NULL REFERENCES beacons(id),"
+      " log_id INTEGER NOT NULL REFERENCES logs(id), position INTEGER NOT NULL, received_ms INTEGER);"
+      "INSERT INTO logs VALUES (1, 0, '/a.kss', 10, 1, 0), (2, 1, '/net.txt', 20, 2, 0);";
+  const struct {
+    int version;
+    std::string tables;
+  } cases[] = {
+      {1, "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL UNIQUE, sat_time REAL NOT NULL);"
+          "INSERT INTO beacons VALUES (1, " + hex(two) + ", 20), (3, " + hex(one) + ", 10);"},
+      {3, "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL, sat_time REAL NOT NULL,"
+          " log_id INTEGER NOT NULL REFERENCES logs(id), received_ms INTEGER);"
+          "CREATE TABLE trend_blocks (first_id INTEGER PRIMARY KEY, received_ms BLOB NOT NULL,"
+          " log_id BLOB NOT NULL, telemetry BLOB NOT NULL);"
+          "INSERT INTO beacons VALUES (1, " + hex(two) + ", 20, 1, 1700000001000), (3, " + hex(one) + ", 10, 1, NULL);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const TempDir dir;
+    const std::string path = dir.File("old.sqlite");
+    RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) + "; PRAGMA user_version = " +
+                     std::to_string(c.version) + ";" + logs + c.tables +
+                     "INSERT INTO receptions VALUES (1, 1, 1, 0, NULL), (2, 3, 1, 90, NULL),"
+                     " (3, 1, 2, 4, 1700000005000), (4, 1, 2, 9, 1700000001000);");
+    {
+      Archive archive(path);
+      std::vector<std::string> seen;
+      archive.ForEachBeacon([&](const ArchivedBeacon& b) {
+        seen.push_back(std::to_string(b.id) + " " + std::to_string(b.logId) + " " +
+                       (b.receivedMs ? std::to_string(*b.receivedMs) : "-") + " " + std::to_string(b.satTime) + " " +
+                       (std::equal(b.telemetry.begin(), b.telemetry.end(), (b.id == 1 ? two : one).begin() + TelemetryOffset)
+                            ? "bytes" : "other"));
+      });
+      EXPECT_EQ(seen, (std::vector<std::string>{"1 1 1700000001000 20.000000 bytes", "2 1 - 10.000000 bytes"}));
+      std::vector<std::string> receptions;
+      archive.ForEachReception([&](const ArchivedReception& r) {
+        receptions.push_back(std::to_string(r.beaconId) + " " + std::to_string(r.logId) + " " +
+                             std::to_string(r.position) + " " + std::to_string(r.receivedMs.value_or(-1)));
+      });
+      EXPECT_EQ(receptions, (std::vector<std::string>{"1 1 0 -1", "2 1 90 -1", "1 2 4 1700000005000",
+                                                      "1 2 9 1700000001000"}));
+      EXPECT_EQ(archive.Db().QueryInt("PRAGMA user_version"), CurrentSchemaVersion);
+      const ArchiveStats stats = archive.Stats();
+      EXPECT_EQ(stats.receptions, 4);
+      EXPECT_EQ(stats.firstReceivedMs, 1700000001000);
+      EXPECT_EQ(stats.lastSatTime, 20.0);
+      testing::WriteFile(dir.File("again.kss"), testing::LogOf({2, 3}));
+      const AddReport report = archive.AddLog(dir.File("again.kss"));
+      EXPECT_EQ(report.added, 1u);
+      EXPECT_EQ(report.known, 1u);
+    }
+    EXPECT_EQ(testing::Listing(dir.Path()), "again.kss old.sqlite ");
   }
-  EXPECT_EQ(testing::Listing(dir.Path()), "again.kss old.sqlite ");
 }
 
 class EnvironmentGuard {

@@ -75,9 +75,11 @@ Contents Read(const std::string& archivePath) {
   Contents contents;
   Archive archive(archivePath);
   const auto paths = archive.LogPaths();
-  Statement perLog = archive.Db().Prepare(
-      "SELECT l.id, (SELECT count(*) FROM receptions r WHERE r.log_id = l.id) FROM logs l");
-  while (perLog.Step()) contents.receptionsByLog[paths[static_cast<std::size_t>(perLog.Int(0))]] = perLog.Int(1);
+  for (std::size_t id = 1; id < paths.size(); ++id) {
+    if (!paths[id].empty()) contents.receptionsByLog[paths[id]] = 0;
+  }
+  archive.ForEachReception(
+      [&](const ArchivedReception& r) { ++contents.receptionsByLog[paths.at(static_cast<std::size_t>(r.logId))]; });
   archive.ForEachBeacon([&](const ArchivedBeacon& beacon) {
     contents.beacons.emplace(beacon.telemetry.begin(), beacon.telemetry.end());
     ++contents.beaconRows;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "archive/network_export.h"
-#include "archive/trend_blocks.h"
+#include "archive/beacon_blocks.h"
 #include "archive_fixtures.h"
+#include "model/error.h"
 
 namespace qelta::archive {
 namespace {
@@ -118,46 +120,59 @@ void ExpectTableIsTheRows(Archive& archive) {
   EXPECT_EQ(i, table.Size());
 }
 
-std::int64_t Blocks(Archive& archive) { return archive.Db().QueryInt("SELECT count(*) FROM trend_blocks"); }
+std::int64_t Blocks(Archive& archive) { return archive.Db().QueryInt("SELECT count(*) FROM beacon_blocks"); }
 
-// Whole blocks plus a tail of rows; a block whose beacon gets an earlier
-// reception is made again; a block missing or damaged is read from the
-// rows; an archive of the version without blocks gets them on opening.
-TEST(ReadTrends, BlocksGiveWhatTheRowsHold) {
+// The beacons in full blocks and a last one that fills up across adds; an
+// earlier reception of a beacon in a full block; a damaged block refused
+// by reading and by adding alike, and nothing written.
+TEST(ReadTrends, BlocksHoldEveryBeaconAcrossAdds) {
   const TempDir dir;
-  testing::WriteGeneratedLog(dir.File("long.kss"), {.beacons = 20000, .othersRatio = 0, .seed = 9});
+  testing::WriteGeneratedLog(dir.File("long.kss"), {.beacons = 10000, .othersRatio = 0, .seed = 9});
+  testing::WriteGeneratedLog(dir.File("more.kss"), {.beacons = 3000, .othersRatio = 0, .seed = 10});
   const std::string path = dir.File("archive.sqlite");
-  {
-    Archive archive(path);
-    archive.AddLog(dir.File("long.kss"));
-    const auto beacons = archive.Stats().beacons;
-    ASSERT_GT(beacons, 3 * TrendBlockBeacons);
-    EXPECT_EQ(Blocks(archive), beacons / TrendBlockBeacons);
-    ExpectTableIsTheRows(archive);
+  Archive archive(path);
+  archive.AddLog(dir.File("long.kss"));
+  const auto first = archive.Stats().beacons;
+  ASSERT_GT(first, 2 * static_cast<std::int64_t>(BeaconBlockSize));
+  EXPECT_EQ(Blocks(archive), 3);
+  ExpectTableIsTheRows(archive);
 
-    // Beacon 9000 (in the third block) heard earlier by another station.
-    std::vector<std::uint8_t> telemetry;
-    archive.ForEachBeacon([&](const ArchivedBeacon& b) {
-      if (b.id == 9000) telemetry.assign(b.telemetry.begin(), b.telemetry.end());
-    });
-    const auto frame = TelemetryFrame(telemetry);
-    archive.AddFile({dir.File("other.txt"), 1, 1, SourceKind::NetworkExport},
-                    [&](const Archive::ReceptionSink& sink) { sink({frame, 0, 1, std::int64_t{1000}}); });
-    EXPECT_EQ(Blocks(archive), beacons / TrendBlockBeacons);
-    ExpectTableIsTheRows(archive);
-    EXPECT_EQ(ReadTrends(archive, {}).receivedMs[8999], 1000);
+  const AddReport more = archive.AddLog(dir.File("more.kss"));
+  EXPECT_EQ(archive.Stats().beacons, first + static_cast<std::int64_t>(more.added));
+  EXPECT_EQ(Blocks(archive), (archive.Stats().beacons + 4095) / 4096);
+  ExpectTableIsTheRows(archive);
 
-    archive.Db().Execute("DELETE FROM trend_blocks WHERE first_id = 4097");
-    archive.Db().Execute("UPDATE trend_blocks SET telemetry = x'00' WHERE first_id = 12289");
-    ExpectTableIsTheRows(archive);
+  // Beacon 5000 (in the second block) heard earlier by another station.
+  std::vector<std::uint8_t> telemetry;
+  archive.ForEachBeacon([&](const ArchivedBeacon& b) {
+    if (b.id == 5000) telemetry.assign(b.telemetry.begin(), b.telemetry.end());
+  });
+  const auto frame = TelemetryFrame(telemetry);
+  const AddReport earlier = archive.AddFile({dir.File("other.txt"), 1, 1, SourceKind::NetworkExport},
+                                            [&](const Archive::ReceptionSink& sink) { sink({frame, 0, 1, std::int64_t{1000}}); });
+  EXPECT_EQ(earlier.known, 1u);
+  ExpectTableIsTheRows(archive);
+  EXPECT_EQ(ReadTrends(archive, {}).receivedMs[4999], 1000);
 
-    archive.Db().Execute("DROP TABLE trend_blocks");
-    archive.Db().Execute("PRAGMA user_version = 2");
+  // Every beacon of both logs is found again, wherever its block is.
+  const std::string copy = dir.File("copy.kss");
+  std::filesystem::copy_file(dir.File("long.kss"), copy);
+  EXPECT_EQ(archive.AddLog(copy).added, 0u);
+
+  archive.Db().Execute("UPDATE beacon_blocks SET telemetry = x'00' WHERE first_id = 4097");
+  const ArchiveStats before = archive.Stats();
+  EXPECT_THROW(ReadTrends(archive, {}), QeltaError);
+  Archive other(path);
+  testing::WriteFile(dir.File("new.kss"), testing::LogOf({900001}));
+  try {
+    other.AddLog(dir.File("new.kss"));
+    FAIL() << "added to a damaged archive";
+  } catch (const QeltaError& error) {
+    EXPECT_NE(std::string(error.what()).find("damaged archive (the beacons from 4097)"), std::string::npos)
+        << error.what();
   }
-  Archive upgraded(path);
-  EXPECT_EQ(upgraded.Db().QueryInt("PRAGMA user_version"), 3);
-  EXPECT_EQ(Blocks(upgraded), upgraded.Stats().beacons / TrendBlockBeacons);
-  ExpectTableIsTheRows(upgraded);
+  EXPECT_EQ(other.Stats().beacons, before.beacons);
+  EXPECT_EQ(other.Stats().logs, before.logs);
 }
 
 }  // namespace

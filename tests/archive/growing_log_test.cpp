@@ -11,7 +11,7 @@
 
 #include "archive/archive.h"
 #include "archive/channel_trend.h"
-#include "archive/trend_blocks.h"
+#include "archive/beacon_blocks.h"
 #include "archive_fixtures.h"
 #include "model/error.h"
 #include "session/live_session.h"
@@ -73,30 +73,24 @@ LiveSessionOptions Following(const std::string& log) {
   return options;
 }
 
-// Everything the archive holds, row by row, in its own order; a log by its
-// path, size and time, as the user knows it.
+// Everything the archive holds, in its own order; a log by its path, size
+// and time, as the user knows it.
 std::string Dump(Archive& archive) {
   std::string out;
-  auto rows = [&](const char* sql, int columns) {
-    Statement read = archive.Db().Prepare(sql);
-    while (read.Step()) {
-      for (int c = 0; c < columns; ++c) {
-        if (read.IsNull(c)) {
-          out += "-";
-        } else if (c == 1 && std::string_view(sql).find("telemetry") != std::string_view::npos) {
-          for (const std::uint8_t b : read.Blob(c)) out += std::to_string(b) + ".";
-        } else {
-          out += read.Text(c);
-        }
-        out += c + 1 < columns ? ";" : "\n";
-      }
-    }
-  };
-  rows("SELECT path, size, mtime_ns, kind FROM logs ORDER BY id", 4);
-  rows("SELECT b.id, b.telemetry, b.sat_time, l.path, b.received_ms FROM beacons b JOIN logs l ON l.id = b.log_id"
-       " ORDER BY b.id", 5);
-  rows("SELECT r.beacon_id, l.path, r.position, r.received_ms FROM receptions r JOIN logs l ON l.id = r.log_id"
-       " ORDER BY r.id", 4);
+  Statement logs = archive.Db().Prepare("SELECT path, size, mtime_ns, kind FROM logs ORDER BY id");
+  while (logs.Step()) out += logs.Text(0) + ";" + logs.Text(1) + ";" + logs.Text(2) + ";" + logs.Text(3) + "\n";
+  const auto paths = archive.LogPaths();
+  auto time = [](std::optional<std::int64_t> ms) { return ms ? std::to_string(*ms) : std::string("-"); };
+  archive.ForEachBeacon([&](const ArchivedBeacon& b) {
+    out += std::to_string(b.id) + ";";
+    for (const std::uint8_t byte : b.telemetry) out += std::to_string(byte) + ".";
+    out += ";" + std::to_string(b.satTime) + ";" + paths.at(static_cast<std::size_t>(b.logId)) + ";" +
+           time(b.receivedMs) + "\n";
+  });
+  archive.ForEachReception([&](const ArchivedReception& r) {
+    out += std::to_string(r.beaconId) + ";" + paths.at(static_cast<std::size_t>(r.logId)) + ";" +
+           std::to_string(r.position) + ";" + time(r.receivedMs) + "\n";
+  });
   return out;
 }
 
@@ -188,12 +182,12 @@ TEST(GrowingLog, TheSameFileArchivedElsewhereIsNotCountedTwice) {
 }
 
 // A command adds the followed log during the pass and the pass's row is
-// merged into the command's: the beacons' first log moves, and the blocks
-// trends read say so too.
-TEST(GrowingLog, AMergedRowMovesItsBeaconsInTheTrendBlocks) {
+// merged into the command's: the first log of every beacon found in the
+// pass moves, in full blocks and the last alike.
+TEST(GrowingLog, AMergedRowMovesItsBeaconsFirstLog) {
   const TempDir dir;
   const std::string log = dir.File("pass.kss");
-  std::vector<int> first(TrendBlockBeacons + 100);
+  std::vector<int> first(BeaconBlockSize + 100);
   std::iota(first.begin(), first.end(), 1);
   const std::string head = testing::LogOf(first);
   const std::string middle = testing::LogOf({900000});
@@ -209,14 +203,19 @@ TEST(GrowingLog, AMergedRowMovesItsBeaconsInTheTrendBlocks) {
   pass.Batch();
 
   ASSERT_EQ(archive.Stats().logs, 1);
-  ASSERT_GE(archive.Db().QueryInt("SELECT count(*) FROM trend_blocks"), 1);
-  const TrendTable table = ReadTrends(archive, {});
+  const std::int64_t logId = archive.Db().QueryInt("SELECT id FROM logs");
   std::size_t i = 0;
   archive.ForEachBeacon([&](const ArchivedBeacon& beacon) {
-    ASSERT_LT(i, table.Size());
-    EXPECT_EQ(table.logId[i++], beacon.logId) << beacon.id;
+    EXPECT_EQ(beacon.logId, logId) << beacon.id;
+    ++i;
   });
   EXPECT_EQ(i, first.size() + 1);
+  std::size_t receptions = 0;
+  archive.ForEachReception([&](const ArchivedReception& r) {
+    EXPECT_EQ(r.logId, logId);
+    ++receptions;
+  });
+  EXPECT_EQ(receptions, first.size() + 1);
 }
 
 // A followed log cut back and written anew: what came before stays as a
@@ -246,7 +245,9 @@ TEST(GrowingLog, AFollowedLogThatStartsOverIsANewLog) {
   EXPECT_EQ(stats.beacons, 3);
   EXPECT_EQ(stats.receptions, 4);
   EXPECT_TRUE(archive.AddLog(log).alreadyArchived);
-  EXPECT_EQ(archive.Db().QueryInt("SELECT count(*) FROM receptions WHERE log_id = " + std::to_string(before)), 2);
+  int receptionsBefore = 0;
+  archive.ForEachReception([&](const ArchivedReception& r) { receptionsBefore += r.logId == before; });
+  EXPECT_EQ(receptionsBefore, 2);
 }
 
 // A batch waits for another program's write and loses nothing; a batch

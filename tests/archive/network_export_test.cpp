@@ -52,8 +52,10 @@ TEST(ImportNetworkExport, ArchivesBeaconsCountsOthersAndNamesMalformedLines) {
   EXPECT_EQ(report.add.known, 1u);
 
   std::vector<std::string> receptions;
-  Statement read = archive.Db().Prepare("SELECT beacon_id, position, received_ms FROM receptions ORDER BY id");
-  while (read.Step()) receptions.push_back(read.Text(0) + "@" + read.Text(1) + "=" + read.Text(2));
+  archive.ForEachReception([&](const ArchivedReception& r) {
+    receptions.push_back(std::to_string(r.beaconId) + "@" + std::to_string(r.position) + "=" +
+                         std::to_string(r.receivedMs.value_or(-1)));
+  });
   EXPECT_EQ(receptions, (std::vector<std::string>{"1@1=1772366401000", "2@5=1772366404000", "1@7=1772366407000"}));
 
   // The same file again adds nothing and reports no lines.
