@@ -10,6 +10,7 @@
 
 #include "archive/archive_file.h"
 #include "archive/beacon_keys.h"
+#include "archive/log_read_ahead.h"
 #include "archive/log_rows.h"
 #include "archive/archive_schema.h"
 #include "archive/beacon_appender.h"
@@ -26,17 +27,48 @@ class ReceptionWriter {
   ReceptionWriter(Database& db, BeaconKeys& keys, std::int64_t logId, AddReport& report)
       : m_logId(logId), m_report(report), m_keys(keys), m_beacons(db), m_receptions(db, logId) {}
 
+  // Receptions are taken a few at a time: each one's key slot is fetched
+  // from memory while the ones before it are looked up.
   void Add(const Reception& reception) {
     if (reception.frame.size() < TelemetryOffset + TelemetrySize) {
       throw QeltaError("a beacon's frame is shorter than its telemetry");
     }
-    const auto telemetry = reception.frame.subspan(TelemetryOffset, TelemetrySize);
-    const std::uint64_t key = TelemetryKey(telemetry);
+    if (m_waiting == Ahead) LookUpNext();
+    Waiting& next = m_ring[(m_next + m_waiting++) % Ahead];
+    std::copy_n(reception.frame.begin() + TelemetryOffset, TelemetrySize, next.telemetry.begin());
+    next.key = TelemetryKey(next.telemetry);
+    next.satTime = reception.satTime;
+    next.position = reception.position;
+    next.receivedMs = reception.receivedMs;
+    m_keys.Prefetch(next.key);
+  }
+
+  // Before the commit: everything held is written.
+  void Finish() {
+    while (m_waiting > 0) LookUpNext();
+    m_beacons.Finish();
+    m_receptions.Finish();
+  }
+
+ private:
+  static constexpr std::size_t Ahead = 16;
+  struct Waiting {
+    std::array<std::uint8_t, TelemetrySize> telemetry;
+    std::uint64_t key = 0;
+    double satTime = 0;
+    std::uint64_t position = 0;
+    std::optional<std::int64_t> receivedMs;
+  };
+
+  void LookUpNext() {
+    const Waiting& reception = m_ring[m_next];
+    m_next = (m_next + 1) % Ahead;
+    --m_waiting;
     ++m_report.beacons;
-    std::int64_t id = Find(telemetry, key);
+    std::int64_t id = Find(reception.telemetry, reception.key);
     if (id == 0) {
-      id = m_beacons.Append(telemetry, reception.satTime, reception.receivedMs, m_logId);
-      m_keys.Add(key, id);
+      id = m_beacons.Append(reception.telemetry, reception.satTime, reception.receivedMs, m_logId);
+      m_keys.Add(reception.key, id);
       ++m_report.added;
     } else {
       if (reception.receivedMs) m_beacons.NoteEarlier(id, *reception.receivedMs);
@@ -45,13 +77,6 @@ class ReceptionWriter {
     m_receptions.Add(id, reception.position, reception.receivedMs);
   }
 
-  // Before the commit: everything held is written.
-  void Finish() {
-    m_beacons.Finish();
-    m_receptions.Finish();
-  }
-
- private:
   // The id of the beacon with these bytes, 0 when there is none.
   std::int64_t Find(std::span<const std::uint8_t> telemetry, std::uint64_t key) {
     m_candidates.clear();
@@ -68,6 +93,8 @@ class ReceptionWriter {
   std::vector<std::int64_t> m_candidates;
   BeaconAppender m_beacons;
   ReceptionAppender m_receptions;
+  std::array<Waiting, Ahead> m_ring;
+  std::size_t m_next = 0, m_waiting = 0;
 };
 
 void ReadStats(Database& db, ArchiveStats& stats) {
@@ -149,12 +176,9 @@ void Archive::RequireWriting() const {
 
 AddReport Archive::AddLog(const std::string& logPath, LoadReport* load) {
   const SourceFile file = DescribeFile(logPath, SourceKind::KissLog);
+  LogReadAhead reading(logPath);  // meanwhile the archive makes ready
   return AddFile(file, [&](const ReceptionSink& sink) {
-    LoadHooks hooks;
-    hooks.onBeaconFrame = [&sink](const BeaconFrame& frame, const TelemetryRecord& record) {
-      sink(Reception{frame.bytes, record.Value[3], frame.offset, frame.receivedMs});
-    };
-    const LoadReport report = LoadLog(logPath, hooks);
+    const LoadReport report = reading.Drain(sink);
     if (load) *load = report;
   });
 }

@@ -1,5 +1,7 @@
 #include "archive/beacon_keys.h"
 
+#include <vector>
+
 #include "archive/beacon_blocks.h"
 #include "archive/sqlite_db.h"
 
@@ -7,6 +9,9 @@ namespace qelta::archive {
 namespace {
 
 constexpr std::size_t FirstSlots = 1024;
+// How far ahead slots are brought into the cache: enough to cover a trip
+// to memory.
+constexpr std::size_t PrefetchAhead = 16;
 
 }  // namespace
 
@@ -37,8 +42,14 @@ void BeaconKeys::Refresh(Database& db) {
   while (slots < beacons * 2) slots *= 2;
   m_slots.assign(slots, Slot{});
   m_used = 0;
-  ReadBeaconColumns(db, [this](const BeaconColumns& block) {
-    for (std::size_t i = 0; i < block.count; ++i) Add(TelemetryKey(block.Telemetry(i)), block.first + static_cast<std::int64_t>(i));
+  std::vector<std::uint64_t> keys;
+  ReadBeaconColumns(db, [&](const BeaconColumns& block) {
+    keys.resize(block.count);
+    for (std::size_t i = 0; i < block.count; ++i) keys[i] = TelemetryKey(block.Telemetry(i));
+    for (std::size_t i = 0; i < block.count; ++i) {
+      if (i + PrefetchAhead < block.count) Prefetch(keys[i + PrefetchAhead]);
+      Add(keys[i], block.first + static_cast<std::int64_t>(i));
+    }
   });
   m_dataVersion = version;
   m_loaded = true;

@@ -24,6 +24,12 @@ class BeaconKeys {
   // The ids of the beacons with this key, appended to ids.
   void Candidates(std::uint64_t key, std::vector<std::int64_t>& ids) const;
   void Add(std::uint64_t key, std::int64_t id);
+  // A hint that key is looked up soon: its slot is brought into the cache
+  // meanwhile. The table is far larger than the cache, so each lookup
+  // would otherwise wait for memory.
+  void Prefetch(std::uint64_t key) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[key & (m_slots.size() - 1)]);
+  }
 
  private:
   struct Slot {
