@@ -1,6 +1,10 @@
 #include "archive/channel_trend.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <numeric>
 
@@ -27,14 +31,32 @@ namespace {
 
 constexpr int SatTimeChannel = 3;
 
-// Satellite time and the channels asked for, one channel at a time over the
-// run, so each beacon's bytes are converted only for what is charted.
-void DecodeRun(const BeaconColumns& run, std::size_t first, std::span<const int> channels, TrendTable& table) {
-  auto decodeInto = [&](ChannelDecoder decode, std::vector<double>& out) {
-    for (std::size_t b = 0; b < run.count; ++b) out[first + b] = decode(TelemetryFrame(run.Telemetry(b)));
-  };
-  decodeInto(DecoderOf(SatTimeChannel), table.satTime);
-  for (std::size_t c = 0; c < channels.size(); ++c) decodeInto(DecoderOf(channels[c]), table.values[c]);
+// Room for a whole archive's column, asked to be backed by huge pages
+// where the system lends them: fresh memory for a million beacons is
+// otherwise thousands of page faults, which cost more than the reading.
+template <typename T>
+void ReserveColumn(std::vector<T>& column, std::size_t count) {
+  column.reserve(count);
+  constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(column.data()) + HugePage - 1) & ~(HugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(column.data()) + count * sizeof(T)) & ~(HugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+}
+
+// Satellite time and the channels asked for, so each beacon's bytes are
+// converted only for what is charted.
+void DecodeRun(const BeaconColumns& run, std::span<const ChannelDecoder> decoders, TrendTable& table) {
+  std::array<std::uint8_t, 93> frame{};  // the telemetry at its place in a frame
+  const ChannelDecoder satTime = DecoderOf(SatTimeChannel);
+  for (std::size_t b = 0; b < run.count; ++b) {
+    const auto telemetry = run.Telemetry(b);
+    std::copy(telemetry.begin(), telemetry.end(), frame.begin() + TelemetryOffset);
+    table.satTime.push_back(satTime(frame));
+    for (std::size_t c = 0; c < decoders.size(); ++c) table.values[c].push_back(decoders[c](frame));
+    table.order.push_back(run.first + static_cast<std::int64_t>(b));
+    table.receivedMs.push_back(run.ReceivedMs(b));
+    table.logId.push_back(run.LogId(b));
+  }
 }
 
 }  // namespace
@@ -44,26 +66,19 @@ void DecodeRun(const BeaconColumns& run, std::size_t first, std::span<const int>
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   TrendTable table;
   table.channels.assign(channels.begin(), channels.end());
+  std::vector<ChannelDecoder> decoders;
+  for (const int channel : channels) decoders.push_back(DecoderOf(channel));
   Database& db = archive.Db();
   db.Execute("BEGIN");  // one snapshot for the count and the rows
   try {
     const auto count = static_cast<std::size_t>(LastBeaconId(db));
-    table.order.reserve(count);
-    table.receivedMs.reserve(count);
-    table.logId.reserve(count);
-    table.satTime.resize(count);
+    ReserveColumn(table.order, count);
+    ReserveColumn(table.receivedMs, count);
+    ReserveColumn(table.logId, count);
+    ReserveColumn(table.satTime, count);
     table.values.resize(channels.size());
-    for (auto& values : table.values) values.resize(count);
-    ReadBeaconColumns(db, [&](const BeaconColumns& run) {
-      DecodeRun(run, table.order.size(), channels, table);
-      for (std::size_t i = 0; i < run.count; ++i) {
-        table.order.push_back(run.first + static_cast<std::int64_t>(i));
-        table.receivedMs.push_back(run.ReceivedMs(i));
-        table.logId.push_back(run.LogId(i));
-      }
-    });
-    table.satTime.resize(table.order.size());
-    for (auto& values : table.values) values.resize(table.order.size());
+    for (auto& values : table.values) ReserveColumn(values, count);
+    ReadBeaconColumns(db, [&](const BeaconColumns& run) { DecodeRun(run, decoders, table); });
     table.logPaths = archive.LogPaths();
   } catch (...) {
     db.Execute("COMMIT");
