@@ -37,7 +37,8 @@ sanitizer_tests() {
   (cd "$ASAN_BUILD" && ctest --output-on-failure -j"$JOBS")
 }
 
-# The CSV writers and the decoding in parts hand data between threads.
+# The CSV writers, the decoding in parts and the archive's reading of a log
+# hand data between threads.
 thread_sanitizer_tests() {
   if ! command -v clang++ >/dev/null; then
     echo "== thread sanitizer skipped: needs clang"
@@ -48,9 +49,11 @@ thread_sanitizer_tests() {
   [[ -f "$dir/CMakeCache.txt" ]] || cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
     -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF
-  cmake --build "$dir" -j"$JOBS" --target export_tests cli_tests
+  cmake --build "$dir" -j"$JOBS" --target export_tests cli_tests archive_tests
   TSAN_OPTIONS="halt_on_error=1" "$dir/tests/export/export_tests" --gtest_brief=1
   TSAN_OPTIONS="halt_on_error=1" "$dir/tests/cli/cli_tests" --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1" "$dir/tests/archive/archive_tests" --gtest_brief=1 \
+    --gtest_filter='LogReadAhead.*:ArchiveAdd.*' 
 }
 
 have_libfuzzer() {

@@ -12,90 +12,14 @@
 #include "archive/beacon_keys.h"
 #include "archive/log_read_ahead.h"
 #include "archive/log_rows.h"
+#include "archive/reception_writer.h"
 #include "archive/archive_schema.h"
-#include "archive/beacon_appender.h"
 #include "archive/beacon_blocks.h"
 #include "archive/reception_blocks.h"
 #include "model/error.h"
 
 namespace qelta::archive {
 namespace {
-
-// Looks up, adds and records receptions inside an open transaction.
-class ReceptionWriter {
- public:
-  ReceptionWriter(Database& db, BeaconKeys& keys, std::int64_t logId, AddReport& report)
-      : m_logId(logId), m_report(report), m_keys(keys), m_beacons(db), m_receptions(db, logId) {}
-
-  // Receptions are taken a few at a time: each one's key slot is fetched
-  // from memory while the ones before it are looked up.
-  void Add(const Reception& reception) {
-    if (reception.frame.size() < TelemetryOffset + TelemetrySize) {
-      throw QeltaError("a beacon's frame is shorter than its telemetry");
-    }
-    if (m_waiting == Ahead) LookUpNext();
-    Waiting& next = m_ring[(m_next + m_waiting++) % Ahead];
-    std::copy_n(reception.frame.begin() + TelemetryOffset, TelemetrySize, next.telemetry.begin());
-    next.key = TelemetryKey(next.telemetry);
-    next.satTime = reception.satTime;
-    next.position = reception.position;
-    next.receivedMs = reception.receivedMs;
-    m_keys.Prefetch(next.key);
-  }
-
-  // Before the commit: everything held is written.
-  void Finish() {
-    while (m_waiting > 0) LookUpNext();
-    m_beacons.Finish();
-    m_receptions.Finish();
-  }
-
- private:
-  static constexpr std::size_t Ahead = 16;
-  struct Waiting {
-    std::array<std::uint8_t, TelemetrySize> telemetry;
-    std::uint64_t key = 0;
-    double satTime = 0;
-    std::uint64_t position = 0;
-    std::optional<std::int64_t> receivedMs;
-  };
-
-  void LookUpNext() {
-    const Waiting& reception = m_ring[m_next];
-    m_next = (m_next + 1) % Ahead;
-    --m_waiting;
-    ++m_report.beacons;
-    std::int64_t id = Find(reception.telemetry, reception.key);
-    if (id == 0) {
-      id = m_beacons.Append(reception.telemetry, reception.satTime, reception.receivedMs, m_logId);
-      m_keys.Add(reception.key, id);
-      ++m_report.added;
-    } else {
-      if (reception.receivedMs) m_beacons.NoteEarlier(id, *reception.receivedMs);
-      ++m_report.known;
-    }
-    m_receptions.Add(id, reception.position, reception.receivedMs);
-  }
-
-  // The id of the beacon with these bytes, 0 when there is none.
-  std::int64_t Find(std::span<const std::uint8_t> telemetry, std::uint64_t key) {
-    m_candidates.clear();
-    m_keys.Candidates(key, m_candidates);
-    for (const std::int64_t candidate : m_candidates) {
-      if (m_beacons.HasBytes(candidate, telemetry)) return candidate;
-    }
-    return 0;
-  }
-
-  std::int64_t m_logId;
-  AddReport& m_report;
-  BeaconKeys& m_keys;
-  std::vector<std::int64_t> m_candidates;
-  BeaconAppender m_beacons;
-  ReceptionAppender m_receptions;
-  std::array<Waiting, Ahead> m_ring;
-  std::size_t m_next = 0, m_waiting = 0;
-};
 
 void ReadStats(Database& db, ArchiveStats& stats) {
   stats.beacons = LastBeaconId(db);
