@@ -191,6 +191,20 @@ TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndLog) {
 }
 
 
+// Four channels with long names, their summaries and a readout naming a log
+// deep in folders: the window keeps the size the user gave it.
+TEST_F(TrendsWindowTest, KeepsItsSizeWhateverItShows) {
+  window->resize(640, 480);
+  QTest::qWait(50);
+  window->SetChannels({33, 34, 35, 36});
+  ASSERT_TRUE(ReadsDone(*window));
+  window->findChild<QLabel*>(QStringLiteral("TrendReadout"))
+      ->setText(QStringLiteral("beacon 1 of ") + QString(300, QLatin1Char('x')));
+  QTest::qWait(50);
+  EXPECT_EQ(window->width(), 640);
+  EXPECT_LE(window->minimumSizeHint().width(), 640);
+}
+
 TEST_F(TrendsWindowTest, ABurstOfChoicesShowsOnlyTheLastAfterOneMoreRead) {
   std::vector<std::vector<int>> shown;
   QObject::connect(window.get(), &ui::TrendsWindow::shown, window.get(),

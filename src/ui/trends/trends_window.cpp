@@ -35,6 +35,9 @@ QString ChannelName(int channel) {
 QComboBox* ChannelPicker(int slot, QWidget* parent) {
   auto* picker = new QComboBox(parent);
   picker->setObjectName(QStringLiteral("TrendChannel%1").arg(slot + 1));
+  // As wide as the window lets it be, never wider for a long name.
+  picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker->setMinimumContentsLength(12);
   if (slot > 0) picker->addItem(QStringLiteral("(none)"), NoChannel);
   for (int channel = 0; channel < static_cast<int>(ChannelCount); ++channel) {
     picker->addItem(ChannelName(channel), channel);
@@ -66,26 +69,32 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   m_axisPicker->addItem(QStringLiteral("Reception time (UTC)"), static_cast<int>(archive::TrendAxis::ReceptionTime));
   m_axisPicker->addItem(QStringLiteral("Satellite time"), static_cast<int>(archive::TrendAxis::SatelliteTime));
   m_axisPicker->addItem(QStringLiteral("Archive order"), static_cast<int>(archive::TrendAxis::ArchiveOrder));
-  top->addWidget(m_axisPicker);
+  // The axis and the buttons on a row of their own, so that the window can
+  // be made narrow.
+  auto* controls = new QHBoxLayout;
+  controls->addWidget(m_axisPicker);
   auto* reset = new QPushButton(QStringLiteral("Reset Zoom"), this);
   reset->setObjectName(QStringLiteral("TrendResetZoom"));
   auto* exportButton = new QPushButton(QStringLiteral("Export visible range as CSV..."), this);
   exportButton->setObjectName(QStringLiteral("TrendExport"));
-  top->addWidget(reset);
-  top->addWidget(exportButton);
-  top->addStretch();
+  controls->addWidget(reset);
+  controls->addWidget(exportButton);
+  controls->addStretch();
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addLayout(controls);
   layout->addWidget(m_chart, 1);
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
     auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("TrendSummary%1").arg(slot + 1));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut, the window stays
     m_summaries[static_cast<std::size_t>(slot)] = label;
     layout->addWidget(label);
   }
   m_readout->setObjectName(QStringLiteral("TrendReadout"));
   m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(m_readout);
   resize(1000, 640);
 
