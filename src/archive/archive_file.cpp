@@ -146,6 +146,18 @@ void Upgrade(Database& db, const std::string& path) {
   transaction.Commit();
 }
 
+// An upgrade leaves the old tables' pages free inside the file, most of
+// its size. They are given back to the system once, right after it; should
+// that fail (no room for the copy), the archive is whole all the same and
+// the pages are filled by later adds.
+void GiveBackFreedPages(Database& db) {
+  try {
+    db.Execute("VACUUM");
+    db.Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+  } catch (const QeltaError&) {
+  }
+}
+
 }  // namespace
 
 Database OpenArchiveFile(const std::string& path, ArchiveAccess access) {
@@ -172,7 +184,10 @@ Database OpenArchiveFile(const std::string& path, ArchiveAccess access) {
   // Reading through a mapping rather than a system call per page: several
   // times quicker for the whole-archive reads of trends and exports.
   db.Execute("PRAGMA mmap_size = 4294967296");
-  if (version < CurrentSchemaVersion || headerVersion < CurrentSchemaVersion) Upgrade(db, path);
+  if (version < CurrentSchemaVersion || headerVersion < CurrentSchemaVersion) {
+    Upgrade(db, path);
+    GiveBackFreedPages(db);
+  }
   return db;
 }
 

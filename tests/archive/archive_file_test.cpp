@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Archive, RefusedFile, ::testing::ValuesIn(RefusedCases)
 // without the beacons' first log and time, the third with blocks for
 // trends beside them). Each is upgraded in place and keeps every beacon,
 // reception and their order; a gap in the ids closes up, the receptions
-// following their beacon.
+// following their beacon; the old tables leave no room behind.
 TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
   const auto two = testing::Beacon(2), one = testing::Beacon(1);
   auto hex = [](const framegen::Bytes& frame) {
@@ -202,6 +202,7 @@ TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
       EXPECT_EQ(receptions, (std::vector<std::string>{"1 1 0 -1", "2 1 90 -1", "1 2 4 1700000005000",
                                                       "1 2 9 1700000001000"}));
       EXPECT_EQ(archive.Db().QueryInt("PRAGMA user_version"), CurrentSchemaVersion);
+      EXPECT_EQ(archive.Db().QueryInt("PRAGMA freelist_count"), 0);  // the old tables' room given back
       const ArchiveStats stats = archive.Stats();
       EXPECT_EQ(stats.receptions, 4);
       EXPECT_EQ(stats.firstReceivedMs, 1700000001000);
