@@ -152,7 +152,11 @@ void Archive::ForEachReception(const std::function<void(const ArchivedReception&
 std::vector<std::string> Archive::LogPaths() {
   std::vector<std::string> paths(1);
   Statement read = m_db.Prepare("SELECT id, path FROM logs ORDER BY id");
+  // A log a pass makes 16 million centuries of passes: an id beyond that
+  // (or below 1) is a damaged file's, left out rather than made room for.
+  constexpr std::int64_t MostLogs = std::int64_t{1} << 24;
   while (read.Step()) {
+    if (read.Int(0) < 1 || read.Int(0) > MostLogs) continue;
     const auto id = static_cast<std::size_t>(read.Int(0));
     if (paths.size() <= id) paths.resize(id + 1);
     paths[id] = read.Text(1);

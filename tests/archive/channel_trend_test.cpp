@@ -159,6 +159,10 @@ TEST(ReadTrends, BlocksHoldEveryBeaconAcrossAdds) {
   std::filesystem::copy_file(dir.File("long.kss"), copy);
   EXPECT_EQ(archive.AddLog(copy).added, 0u);
 
+  // A log id no program of ours makes names no log, and costs no memory.
+  archive.Db().Execute("INSERT INTO logs VALUES (-5, 0, 'a', 1, 1, 0), (1099511627776, 0, 'b', 1, 1, 0)");
+  EXPECT_EQ(ReadTrends(archive, {}).logPaths.size(), 5u);
+
   archive.Db().Execute("UPDATE beacon_blocks SET telemetry = x'00' WHERE first_id = 4097");
   const ArchiveStats before = archive.Stats();
   EXPECT_THROW(ReadTrends(archive, {}), QeltaError);
