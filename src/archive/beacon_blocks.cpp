@@ -107,8 +107,14 @@ void WriteBeaconBlock(Database& db, const BeaconBlock& block) {
   write.Bind(4, columns.logId).Bind(5, columns.satTime).Bind(6, columns.telemetry).Run();
 }
 
+// Never more than the rows can hold: a damaged count must not become the
+// size of what a reader makes room for.
 std::int64_t LastBeaconId(Database& db) {
-  return db.QueryInt("SELECT first_id + count - 1 FROM beacon_blocks ORDER BY first_id DESC LIMIT 1");
+  Statement last = db.Prepare(
+      "SELECT max(0, min((SELECT first_id + count - 1 FROM beacon_blocks ORDER BY first_id DESC LIMIT 1),"
+      " (SELECT count(*) FROM beacon_blocks) * ?1))");
+  last.Bind(1, static_cast<std::int64_t>(BeaconBlockSize));
+  return last.Step() ? last.Int(0) : 0;
 }
 
 std::optional<BeaconBlock> ReadBeaconBlock(Database& db, std::int64_t first) {

@@ -69,7 +69,7 @@ class BeaconBlock {
 void CreateBeaconBlocks(Database& db);
 // Adds the block or replaces the one with its first id.
 void WriteBeaconBlock(Database& db, const BeaconBlock& block);
-// The number of beacons (ids are 1 to it), from the last block alone.
+// The number of beacons (ids are 1 to it), from the last block.
 std::int64_t LastBeaconId(Database& db);
 // The block whose first id is first, if there is one.
 std::optional<BeaconBlock> ReadBeaconBlock(Database& db, std::int64_t first);

@@ -163,6 +163,15 @@ TEST(ReadTrends, BlocksHoldEveryBeaconAcrossAdds) {
   archive.Db().Execute("INSERT INTO logs VALUES (-5, 0, 'a', 1, 1, 0), (1099511627776, 0, 'b', 1, 1, 0)");
   EXPECT_EQ(ReadTrends(archive, {}).logPaths.size(), 5u);
 
+  // A count no program of ours writes is damage, not a size to make room for.
+  const std::int64_t lastBlock = archive.Db().QueryInt("SELECT max(first_id) FROM beacon_blocks");
+  archive.Db().Execute("UPDATE beacon_blocks SET count = 1000000000000 WHERE first_id = " + std::to_string(lastBlock));
+  EXPECT_THROW(ReadTrends(archive, {}), QeltaError);
+  testing::WriteFile(dir.File("one.kss"), testing::LogOf({900002}));
+  EXPECT_THROW(Archive(path).AddLog(dir.File("one.kss")), QeltaError);
+  archive.Db().Execute("UPDATE beacon_blocks SET count = length(log_id) / 4 WHERE first_id = " + std::to_string(lastBlock));
+  ExpectTableIsTheRows(archive);
+
   archive.Db().Execute("UPDATE beacon_blocks SET telemetry = x'00' WHERE first_id = 4097");
   const ArchiveStats before = archive.Stats();
   EXPECT_THROW(ReadTrends(archive, {}), QeltaError);
