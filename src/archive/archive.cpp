@@ -10,12 +10,11 @@
 
 #include "archive/archive_file.h"
 #include "archive/beacon_keys.h"
+#include "archive/beacon_blocks.h"
 #include "archive/log_read_ahead.h"
 #include "archive/log_rows.h"
-#include "archive/reception_writer.h"
-#include "archive/archive_schema.h"
-#include "archive/beacon_blocks.h"
 #include "archive/reception_blocks.h"
+#include "archive/reception_writer.h"
 #include "model/error.h"
 
 namespace qelta::archive {
@@ -29,9 +28,9 @@ void ReadStats(Database& db, ArchiveStats& stats) {
   stats.lastReceivedMs = receptions.lastMs;
   stats.logs = db.QueryInt("SELECT count(*) FROM logs");
   // Satellite times only: the telemetry stays on its pages.
-  Statement satTimes = db.Prepare("SELECT count, sat_time FROM beacon_blocks");
+  Statement satTimes = db.Prepare("SELECT sat_time FROM beacon_blocks");
   while (satTimes.Step()) {
-    const BeaconColumns columns{0, static_cast<std::size_t>(satTimes.Blob(1).size() / 8), {}, {}, satTimes.Blob(1), {}};
+    const BeaconColumns columns{0, satTimes.Blob(0).size() / 8, {}, {}, satTimes.Blob(0), {}};
     for (std::size_t i = 0; i < columns.count; ++i) {
       const double t = columns.SatTime(i);
       if (std::isnan(t)) continue;
@@ -125,7 +124,7 @@ AddReport Archive::AddToGrowingLog(GrowingLog& log, const SourceFile& nowAsItIs,
         }
       });
     });
-    next.Describe(m_db, nowAsItIs);  // a merge of rows drops blocks
+    next.Describe(m_db, nowAsItIs);  // may merge the pass into another row of the same file
     transaction.Commit();
   } catch (...) {
     m_keys->Invalidate();

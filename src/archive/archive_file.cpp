@@ -82,10 +82,6 @@ std::string FileUri(const std::string& path) {
   return uri;
 }
 
-// Whole-file check through SQLite without locks or journal files, as if the
-// file were on read-only media: nothing can be written, nothing appears
-// beside it. Only when no write-ahead log is pending: then the file alone
-// is the archive.
 // The tables of the archive's own version: rows before version 4, blocks since.
 bool HasTables(Database& db) {
   const bool blocks = db.QueryInt("PRAGMA user_version") >= 4;
@@ -95,6 +91,10 @@ bool HasTables(Database& db) {
                               " AND name IN ('logs', 'beacons', 'receptions')") == 3;
 }
 
+// Whole-file check through SQLite without locks or journal files, as if the
+// file were on read-only media: nothing can be written, nothing appears
+// beside it. Only when no write-ahead log is pending: then the file alone
+// is the archive.
 void CheckUntouched(const std::string& path) {
   std::string verdict;
   try {

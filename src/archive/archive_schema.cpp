@@ -5,7 +5,7 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive/beacon_blocks.h"
+#include "archive/beacon_appender.h"
 #include "archive/reception_blocks.h"
 #include "archive/sqlite_db.h"
 
@@ -45,18 +45,16 @@ constexpr const char* BeaconRowsOfVersion1 =
 void UpgradeFromRows(Database& db, const char* beaconRows) {
   CreateBeaconBlocks(db);
   std::map<std::int64_t, std::int64_t> renumbered;
-  BeaconBlock block(1);
   Statement beacons = db.Prepare(beaconRows);
-  while (beacons.Step()) {
-    const std::int64_t id = block.Append(beacons.Blob(1), beacons.Real(2), beacons.OptionalInt(3).value_or(NoTime),
-                                         static_cast<std::int32_t>(beacons.Int(4)));
-    if (id != beacons.Int(0)) renumbered[beacons.Int(0)] = id;
-    if (block.Full()) {
-      WriteBeaconBlock(db, block);
-      block = BeaconBlock(block.First() + static_cast<std::int64_t>(BeaconBlockSize));
+  {
+    BeaconAppender appender(db);
+    while (beacons.Step()) {
+      const std::int64_t id =
+          appender.Append(beacons.Blob(1), beacons.Real(2), beacons.OptionalInt(3), beacons.Int(4));
+      if (id != beacons.Int(0)) renumbered[beacons.Int(0)] = id;
     }
+    appender.Finish();
   }
-  if (block.Count() > 0) WriteBeaconBlock(db, block);
   CreateReceptionBlocks(db);
   Statement receptions =
       db.Prepare("SELECT log_id, beacon_id, position, received_ms FROM receptions ORDER BY log_id, id");

@@ -88,10 +88,6 @@ void BeaconBlock::SetReceivedMs(std::int64_t id, std::int64_t receivedMs) {
   SetLittleEndian<std::int64_t>(m_receivedMs, static_cast<std::size_t>(id - m_first), receivedMs);
 }
 
-void BeaconBlock::SetLogId(std::int64_t id, std::int32_t logId) {
-  SetLittleEndian<std::int32_t>(m_logId, static_cast<std::size_t>(id - m_first), logId);
-}
-
 BeaconColumns BeaconBlock::Columns() const {
   return {m_first, m_count, m_receivedMs, m_logId, m_satTime, m_telemetry};
 }

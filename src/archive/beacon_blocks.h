@@ -57,7 +57,6 @@ class BeaconBlock {
   std::int64_t Append(std::span<const std::uint8_t> telemetry, double satTime, std::int64_t receivedMs,
                       std::int32_t logId);
   void SetReceivedMs(std::int64_t id, std::int64_t receivedMs);
-  void SetLogId(std::int64_t id, std::int32_t logId);
   BeaconColumns Columns() const;
 
  private:
