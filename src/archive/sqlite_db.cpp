@@ -2,11 +2,45 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <utility>
 
 #include "model/error.h"
 
 namespace qelta::archive {
+namespace {
+
+thread_local const std::atomic<bool>* giveUpFlag = nullptr;
+
+// A statement looks at the flag every this many virtual machine steps
+// (counted per statement): a long one stops within microseconds, a short
+// one at the latest at the commit.
+constexpr int StepsBetweenLooks = 100;
+constexpr int BusySleepMs = 5;
+
+}  // namespace
+
+struct Database::GiveUp {
+  const std::atomic<bool>* flag = nullptr;
+  int busyTimeoutMs = 0;
+  std::chrono::steady_clock::time_point waitingSince;
+
+  static int Interrupts(void* self) { return static_cast<GiveUp*>(self)->flag->load() ? 1 : 0; }
+
+  // SQLite's own busy timeout sleeps without looking at the flag.
+  static int WaitsOn(void* self, int attempt) {
+    auto& giveUp = *static_cast<GiveUp*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) giveUp.waitingSince = now;
+    if (giveUp.flag->load() || now - giveUp.waitingSince >= std::chrono::milliseconds(giveUp.busyTimeoutMs)) return 0;
+    sqlite3_sleep(BusySleepMs);
+    return 1;
+  }
+};
+
+GiveUpScope::GiveUpScope(const std::atomic<bool>& flag) : m_previous(std::exchange(giveUpFlag, &flag)) {}
+
+GiveUpScope::~GiveUpScope() { giveUpFlag = m_previous; }
 
 Database::Database(const std::string& path, int flags, std::string what) : m_what(std::move(what)) {
   const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
@@ -17,18 +51,24 @@ Database::Database(const std::string& path, int flags, std::string what) : m_wha
     throw QeltaError(m_what + ": cannot open (" + reason + ")");
   }
   sqlite3_extended_result_codes(m_db, 1);
+  if (giveUpFlag != nullptr) {
+    m_giveUp = std::make_unique<GiveUp>();
+    m_giveUp->flag = giveUpFlag;
+    sqlite3_progress_handler(m_db, StepsBetweenLooks, &GiveUp::Interrupts, m_giveUp.get());
+  }
 }
 
 Database::~Database() { sqlite3_close(m_db); }
 
 Database::Database(Database&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_what(std::move(other.m_what)) {}
+    : m_db(std::exchange(other.m_db, nullptr)), m_what(std::move(other.m_what)), m_giveUp(std::move(other.m_giveUp)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
     sqlite3_close(m_db);
     m_db = std::exchange(other.m_db, nullptr);
     m_what = std::move(other.m_what);
+    m_giveUp = std::move(other.m_giveUp);
   }
   return *this;
 }
@@ -53,7 +93,16 @@ std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(m
 
 std::int64_t Database::Changes() const { return sqlite3_changes64(m_db); }
 
-void Database::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
+bool Database::GivenUp() const { return m_giveUp && m_giveUp->flag->load(); }
+
+void Database::SetBusyTimeout(int milliseconds) {
+  if (!m_giveUp) {
+    sqlite3_busy_timeout(m_db, milliseconds);
+    return;
+  }
+  m_giveUp->busyTimeoutMs = milliseconds;
+  sqlite3_busy_handler(m_db, &GiveUp::WaitsOn, m_giveUp.get());
+}
 
 Statement::Statement(Database& db, std::string_view sql) : m_db(&db) {
   if (sqlite3_prepare_v3(db.Handle(), sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
@@ -172,6 +221,7 @@ WriteTransaction::~WriteTransaction() {
 }
 
 void WriteTransaction::Commit() {
+  if (m_db.GivenUp()) throw QeltaError(m_db.What() + ": given up before the change was done; left as it was");
   m_db.Execute("COMMIT");
   m_open = false;
 }

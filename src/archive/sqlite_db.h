@@ -4,7 +4,9 @@
 // statements, each closed with its owner, every failure a QeltaError that
 // names the archive and SQLite's reason.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +19,22 @@ struct sqlite3_blob;
 namespace qelta::archive {
 
 class Statement;
+
+// While one of these lives on a thread, each Database opened there gives up
+// once flag is set: a statement under way is interrupted (its transaction
+// rolled back whole) and a wait for another program's lock ends at once,
+// both failing as any other failure does. For a program that must end now
+// rather than when an add or another program's lock lets it.
+class GiveUpScope {
+ public:
+  explicit GiveUpScope(const std::atomic<bool>& flag);
+  ~GiveUpScope();
+  GiveUpScope(const GiveUpScope&) = delete;
+  GiveUpScope& operator=(const GiveUpScope&) = delete;
+
+ private:
+  const std::atomic<bool>* m_previous;
+};
 
 class Database {
  public:
@@ -42,11 +60,17 @@ class Database {
   // Throws QeltaError naming the archive: "what: reason (SQLite's words)".
   [[noreturn]] void Fail(std::string_view reason) const;
   const std::string& What() const { return m_what; }
+  // Opened inside a GiveUpScope whose flag is now set.
+  bool GivenUp() const;
   sqlite3* Handle() const { return m_db; }
 
  private:
+  struct GiveUp;
+
   sqlite3* m_db = nullptr;
   std::string m_what;
+  // Set when opened inside a GiveUpScope; SQLite holds its address.
+  std::unique_ptr<GiveUp> m_giveUp;
 };
 
 class Statement {
@@ -107,6 +131,8 @@ class BlobReader {
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolled back if not committed (an exception).
+// A connection that has given up commits nothing: a change is written whole
+// or not at all, however late the flag came.
 class WriteTransaction {
  public:
   explicit WriteTransaction(Database& db);
