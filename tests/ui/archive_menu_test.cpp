@@ -97,7 +97,7 @@ TEST_F(ArchiveMenuTest, AnArchiveThatCannotBeOpenedIsToldOnceAndTheLoadGoesOn) {
     EXPECT_EQ(position->text().toStdString(), "#1 / 2");
     WaitForArchive(other);
     const std::string told = status->text().toStdString();
-    EXPECT_EQ(told.rfind("not archived: archive '" + bad + "'", 0), 0u) << told;
+    EXPECT_EQ(told.rfind(dir.File("one.kss") + "; not archived: archive '" + bad + "'", 0), 0u) << told;
 
     const std::string second = CountingLog("two.kss", 5, 3);
     dialogAnswers.push_back(QString::fromStdString(second));

@@ -55,7 +55,7 @@ class LiveArchiveTest : public WindowTest {
   static int TimesTold(const QSignalSpy& statuses) {
     int told = 0;
     for (const auto& arguments : statuses) {
-      told += arguments.at(0).toString().startsWith(QStringLiteral("not archived: archive '")) ? 1 : 0;
+      told += arguments.at(0).toString().contains(QStringLiteral("; not archived: archive '")) ? 1 : 0;
     }
     return told;
   }

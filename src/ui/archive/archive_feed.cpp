@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "model/error.h"
+#include "ui/archive/archive_trouble.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -89,16 +90,26 @@ ArchiveFeed::~ArchiveFeed() {
   m_closing = true;
   // Asked after the work already posted, so all of it is done first.
   QMetaObject::invokeMethod(m_worker, [this] { m_thread.quit(); }, Qt::QueuedConnection);
+  if (m_thread.wait(QDeadlineTimer(FinishTime))) return;
+  m_giveUp = true;
   m_thread.wait();
 }
 
 void ArchiveFeed::Post(const std::function<void()>& work) {
   ++m_pending;
-  QMetaObject::invokeMethod(m_worker, work, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_worker,
+      [this, work] {
+        if (m_giveUp) return;
+        // The live pass's archive, once opened here, keeps giving up too.
+        const archive::GiveUpScope scope(m_giveUp);
+        work();
+      },
+      Qt::QueuedConnection);
 }
 
 QString ArchiveFeed::Problem(const std::exception& e) const {
-  return QStringLiteral("archive '%1': %2").arg(m_archivePath, QString::fromStdString(e.what()));
+  return ArchiveTrouble(m_archivePath, QString::fromStdString(e.what()));
 }
 
 void ArchiveFeed::Add(const QString& logPath) {

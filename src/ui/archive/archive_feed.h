@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,10 +36,16 @@ class ArchiveFeed : public QObject {
   Q_OBJECT
 
  public:
+  // The adds and batches asked for get this long to finish when the feed
+  // goes; what is still under way then gives up.
+  static constexpr std::chrono::milliseconds FinishTime{500};
+
   ArchiveFeed(QString archivePath, QObject* parent = nullptr);
-  // Waits for the adds and batches asked for: what was received reaches
-  // the archive even when the window closes straight after (or during) a
-  // pass.
+  // Waits up to FinishTime for the adds and batches asked for, so that a
+  // pass closed straight after its last beacon is archived whole; then the
+  // add under way is rolled back and the rest dropped (their logs are on
+  // disk and are added when next loaded), so that the program ends at once
+  // even while another program holds the archive locked.
   ~ArchiveFeed() override;
 
   const QString& ArchivePath() const { return m_archivePath; }
@@ -76,6 +84,7 @@ class ArchiveFeed : public QObject {
   std::unique_ptr<LiveState> m_liveState;
   int m_pending = 0;
   bool m_closing = false;
+  std::atomic<bool> m_giveUp = false;
 };
 
 }  // namespace qelta::ui

@@ -1,10 +1,12 @@
 // The main window's part in the mission archive: Archive > Add Loaded Logs.
 
 #include <QAction>
+#include <QLineEdit>
 #include <exception>
 
 #include "archive/archive_file.h"
 #include "ui/archive/archive_feed.h"
+#include "ui/archive/archive_trouble.h"
 #include "ui/live/live_pass.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_file.h"
@@ -22,8 +24,9 @@ void MainWindow::WireArchive() {
   if (path.isEmpty()) {
     try {
       path = QString::fromStdString(archive::DefaultArchivePath());
-    } catch (const std::exception& e) {
-      m_archiveProblem = QString::fromStdString(e.what());
+    } catch (const std::exception&) {
+      // The command's advice (--db) means nothing here.
+      m_archiveProblem = NoArchivePathTrouble();
     }
   }
   m_archive = new ArchiveFeed(path, this);
@@ -105,7 +108,8 @@ void MainWindow::EndLiveArchive() {
 void MainWindow::OnArchiveFailed(const QString& message) {
   if (m_archiveProblemShown) return;
   m_archiveProblemShown = true;
-  SetStatus(QStringLiteral("not archived: %1").arg(message));
+  // After the load's (or the pass's) own words, which stay.
+  SetStatus(WithArchiveTrouble(m_area.status->text(), message));
 }
 
 }  // namespace qelta::ui

@@ -11,19 +11,24 @@ namespace {
 
 // Outlives its reader when a window closes during a read; whoever deletes
 // it (itself once finished, or the application quitting) waits for the
-// read, so no thread is left running into the program's exit.
+// read, which gives up at once, so no thread is left running into the
+// program's exit and the exit does not wait for a long read.
 class TrendReadThread : public QThread {
  public:
   ~TrendReadThread() override {
+    giveUp = true;
     quit();
     wait();
   }
+
+  std::atomic<bool> giveUp = false;
 };
 
 }  // namespace
 
 void TrendReadWorker::Run(const TrendRequest& request) {
   TrendReadResult result;
+  const archive::GiveUpScope scope(m_giveUp);
   try {
     archive::Archive archive(request.archivePath.toStdString(), archive::ArchiveAccess::Read);
     auto series = std::make_shared<TrendSeries>();
@@ -40,7 +45,8 @@ void TrendReadWorker::Run(const TrendRequest& request) {
 }
 
 TrendReader::TrendReader(QObject* parent)
-    : QObject(parent), m_thread(new TrendReadThread), m_worker(new TrendReadWorker) {
+    : QObject(parent), m_thread(new TrendReadThread),
+      m_worker(new TrendReadWorker(static_cast<TrendReadThread*>(m_thread.data())->giveUp)) {
   qRegisterMetaType<TrendReadResult>();
   m_thread->setParent(QCoreApplication::instance());
   m_worker->moveToThread(m_thread);

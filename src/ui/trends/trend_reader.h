@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,11 +34,17 @@ class TrendReadWorker : public QObject {
   Q_OBJECT
 
  public:
+  explicit TrendReadWorker(const std::atomic<bool>& giveUp) : m_giveUp(giveUp) {}
+
   // Opens the archive, reads the channels and puts them on the axis.
   void Run(const TrendRequest& request);
 
  signals:
   void done(const qelta::ui::TrendReadResult& result);
+
+ private:
+  // Set when the program ends during a read: it stops at once.
+  const std::atomic<bool>& m_giveUp;
 };
 
 // Reads the archive's trends on a thread of its own: over a million beacons

@@ -55,8 +55,11 @@ QString AskForCsvPath(QWidget* parent) {
 TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     : QWidget(parent, Qt::Window), m_seams(std::move(seams)), m_chart(new TrendChart(this)),
       m_axisPicker(new QComboBox(this)), m_readout(new QLabel(this)),
-      m_reader(new TrendReader(this)), m_refreshLater(new QTimer(this)) {
+      m_reader(new TrendReader(this)),
+      m_watch(new ArchiveWatch(m_seams.archivePath, m_seams.watchInterval, this)),
+      m_refreshLater(new QTimer(this)) {
   m_refreshLater->setSingleShot(true);
+  connect(m_watch, &ArchiveWatch::changed, this, &TrendsWindow::Refresh);
   connect(m_refreshLater, &QTimer::timeout, this, [this] { Reread(true); });
   setObjectName(QStringLiteral("TrendsWindow"));
   setWindowTitle(QStringLiteral("Trends"));
@@ -167,6 +170,7 @@ void TrendsWindow::Reread(bool keepRange) {
   if (!keepRange) m_resetView = true;
   m_refreshLater->stop();  // this read brings what it would
   m_sinceRead.start();
+  m_watch->Mark();
   m_reader->Read({m_seams.archivePath, ChosenChannels(), ChosenAxis(), m_firstRead});
   // A refresh following the archive leaves the readout alone until its
   // count comes in.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/channel_trend.h"
+#include "ui/trends/archive_watch.h"
 #include "ui/trends/trend_chart.h"
 #include "ui/trends/trend_reader.h"
 #include "ui/trends/trend_series.h"
@@ -28,6 +29,8 @@ struct TrendsSeams {
   QString archivePath;
   SaveCsvDialog saveDialog = AskForCsvPath;
   char decimalSeparator = '.';
+  // How often the archive's files are looked at for another writer's adds.
+  std::chrono::milliseconds watchInterval = ArchiveWatch::DefaultInterval;
 };
 
 // View > Trends...: channels over the whole mission archive, up to four at
@@ -47,7 +50,8 @@ class TrendsWindow : public QWidget {
   // archive is read; the view then shows all of it.
   void SetChannels(const std::vector<int>& channels);
   void SetAxis(archive::TrendAxis axis);
-  // Reads the archive again (after an add); a zoomed view stays. During a
+  // Reads the archive again (after an add, by this program or another,
+  // which the window notices by itself); a zoomed view stays. During a
   // live pass adds come every second: the reads are spaced so that they
   // take at most a fifth of the time, however large the archive.
   void Refresh();
@@ -89,6 +93,7 @@ class TrendsWindow : public QWidget {
   std::array<QLabel*, MaxTrendChannels> m_summaries{};
   QLabel* m_readout;
   TrendReader* m_reader;
+  ArchiveWatch* m_watch;
   bool m_choosing = false;
   // A channel changed since the last read came in: its view starts afresh.
   bool m_resetView = true;
