@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QSettings>
 #include <QFontMetrics>
 #include <QLineSeries>
 #include <QMenu>
@@ -261,6 +263,31 @@ TEST_F(OperatorTest, RecentListsTheLastLogsNewestFirstAndTheDialogStartsBesideTh
   ASSERT_EQ(nextRecent->actions().size(), 8);
   EXPECT_EQ(nextRecent->actions().at(0)->text().toStdString(), dir.File("more8.kss"));
   EXPECT_EQ(nextRecent->actions().at(7)->text().toStdString(), dir.File("more1.kss"));
+}
+
+// A log opened by a relative path (`qelta pass.kss`) is kept by its
+// absolute path, so File > Recent opens the same file from any working
+// folder; a relative entry an earlier version kept is left out.
+TEST_F(OperatorTest, RecentKeepsAbsolutePaths) {
+  const std::string log = CountingLog("relative.kss", 2);
+  const QString started = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.Path().string())));
+  window->OpenPath(QStringLiteral("relative.kss"));
+  ASSERT_TRUE(QDir::setCurrent(started));
+  {
+    QSettings settings(seams.settingsFile, QSettings::IniFormat);
+    QStringList logs = settings.value(QStringLiteral("recentLogs")).toStringList();
+    EXPECT_EQ(logs, QStringList{QString::fromStdString(log)});
+    logs << QStringLiteral("older.kss");
+    settings.setValue(QStringLiteral("recentLogs"), logs);
+  }
+  ui::MainWindow next(seams);
+  auto* recent = next.findChild<QMenu*>(QStringLiteral("MenuFileRecent"));
+  ASSERT_EQ(recent->actions().size(), 1);
+  EXPECT_EQ(recent->actions().at(0)->text().toStdString(), log);
+  recent->actions().at(0)->trigger();
+  EXPECT_EQ(next.LogPath().toStdString(), log);
+  EXPECT_EQ(next.Records().TlmCount(), 2u);
 }
 
 TEST_F(OperatorTest, ChartMenuResetsTheZoomAndSavesAPicture) {

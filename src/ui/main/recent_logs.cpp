@@ -13,15 +13,20 @@ const QString RecentKey = QStringLiteral("recentLogs");
 
 QStringList RecentLogs::List() const {
   QStringList logs = OpenSettings(m_settingsFile)->value(RecentKey).toStringList();
-  logs.removeAll(QString());
+  // A relative entry (kept by an earlier version) names another file, or
+  // none, from another working folder.
+  logs.removeIf([](const QString& log) { return log.isEmpty() || QFileInfo(log).isRelative(); });
   while (logs.size() > MaxLogs) logs.removeLast();
   return logs;
 }
 
 void RecentLogs::Add(const QString& path) {
+  // Absolute, so the menu opens the same file whatever folder QELTA is
+  // started from next time.
+  const QString absolute = QFileInfo(path).absoluteFilePath();
   QStringList logs = List();
-  logs.removeAll(path);
-  logs.prepend(path);
+  logs.removeAll(absolute);
+  logs.prepend(absolute);
   while (logs.size() > MaxLogs) logs.removeLast();
   OpenSettings(m_settingsFile)->setValue(RecentKey, logs);
 }

@@ -15,7 +15,8 @@ class RecentLogs {
   explicit RecentLogs(QString settingsFile = {}) : m_settingsFile(std::move(settingsFile)) {}
 
   QStringList List() const;
-  // path to the front; an earlier entry of it goes, the ninth falls off.
+  // path, made absolute, to the front; an earlier entry of it goes, the
+  // ninth falls off.
   void Add(const QString& path);
   // The folder of the newest log, or empty.
   QString LastFolder() const;
