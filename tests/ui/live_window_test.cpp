@@ -1,7 +1,11 @@
 // The window on a live pass: a TNC played by a KISS server on the loopback
 // interface, and a log another program is still writing.
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTest>
@@ -13,8 +17,13 @@
 #include "decoded_bytes.h"
 #include "ingest/log_loader.h"
 #include "ingest/timestamp_frame.h"
+#include "model/channel_statistics.h"
 #include "kiss_server.h"
 #include "ui/chart/channel_chart.h"
+#include "ui/common/elided_line_edit.h"
+#include "ui/frames/frame_table_model.h"
+#include "ui/frames/frames_window.h"
+#include "ui/statistics/statistics_window.h"
 #include "ui/live/reception_label.h"
 #include "ui/panels/frame_selector.h"
 #include "window_fixture.h"
@@ -96,6 +105,16 @@ class LiveWindowTest : public WindowTest {
       at += size;
       QCoreApplication::processEvents();
     }
+  }
+
+  void Follow(const std::string& log) {
+    dialogAnswers.push_back(QString::fromStdString(log));
+    Trigger("MenuFileFollow");
+    ASSERT_TRUE(window->IsLive()) << Status();
+  }
+  static void Append(const std::string& log, const Bytes& bytes) {
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
   // Connects the window and the TNC once the window says it is connected.
@@ -321,6 +340,168 @@ TEST_F(LiveWindowTest, ReceptionLabelTakesFreeRoom) {
   }
   label->ShowTime(253'402'300'799'999);  // 9999-12-31T23:59:59.999Z
   EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), place.width());
+}
+
+
+// File > Open cancelled during a pass leaves it listening and recording:
+// the frames the TNC sends afterwards are recorded, decoded and charted,
+// and the status line goes on telling of the pass.
+TEST_F(LiveWindowTest, CancelledOpenLeavesATncPassRunning) {
+  KissServer tnc;
+  tnc.Listen();
+  const std::string source = "127.0.0.1:" + std::to_string(tnc.Port());
+  window->ConnectTo(QString::fromStdString(source), QString::fromStdString(dir.Path().string()));
+  ASSERT_TRUE(Reconnect(tnc));
+  const auto frames = TncFrames(12);
+  SendInPieces(tnc, Joined(frames, 0, 6));
+  ASSERT_TRUE(WaitForRecords(Decode(Joined(frames, 0, 6)).records.size())) << Status();
+
+  Trigger("MenuFileOpen");  // no answer: cancelled
+  EXPECT_EQ(dialogCalls, 1);
+  EXPECT_TRUE(window->IsLive());
+  EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("MenuFileStop"))->isEnabled());
+  EXPECT_EQ(Status().rfind("connected to " + source + ": ", 0), 0u) << Status();
+
+  SendInPieces(tnc, Joined(frames, 6, frames.size()));
+  const Decoded whole = Decode(Joined(frames, 0, frames.size()));
+  ASSERT_TRUE(WaitForRecords(whole.records.size())) << Status();
+  ExpectRecords(whole.records);
+  EXPECT_EQ(Chart()->PointCount(), whole.records.size());
+  Trigger("MenuFileStop");
+  const std::string log = RecordedLog(dir.Path());
+  const std::string recorded = ReadFile(log);
+  EXPECT_EQ(Decode(Bytes(recorded.begin(), recorded.end())).report.framesRead, frames.size());
+  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, dir.File("batch.out")));
+}
+
+TEST_F(LiveWindowTest, CancelledOpenLeavesAFollowedLogFollowed) {
+  const std::string log = MakeLog("growing.kss", Beacons({FirstBeacon(), SecondBeacon()}));
+  Follow(log);
+  ASSERT_TRUE(WaitForRecords(2)) << Status();
+  Trigger("MenuFileOpen");  // cancelled
+  EXPECT_TRUE(window->IsLive());
+  EXPECT_EQ(window->LogPath().toStdString(), log);
+  EXPECT_EQ(Status().rfind("following " + log + ": 2 beacons", 0), 0u) << Status();
+  Append(log, Beacons({CurrentBeacon(7), CurrentBeacon(9)}));
+  ASSERT_TRUE(WaitForRecords(4)) << Status();
+  Trigger("MenuFileStop");
+  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, dir.File("batch.out")));
+}
+
+// What the user typed over the frame on view stays while beacons arrive
+// behind it, and Write TLM File saves it; moving to another frame, or the
+// selector following a new beacon, shows the program's texts again.
+TEST_F(LiveWindowTest, TypedTextsStayUntilTheFrameOnViewChanges) {
+  const std::string log = MakeLog("typed.kss", Beacons({FirstBeacon(), SecondBeacon()}));
+  Follow(log);
+  ASSERT_TRUE(WaitForRecords(2)) << Status();
+  auto* satTime = Find<QLineEdit>(QStringLiteral("Text5"));
+  for (const bool onLast : {false, true}) {
+    SCOPED_TRACE(onLast);  // an earlier frame, then the last one
+    MoveSelector(onLast ? Selector()->Count() : 1);
+    const std::string program = satTime->text().toStdString();
+    satTime->setText(QStringLiteral("1d 02:03:04"));
+    Box(17)->setText(QStringLiteral("123.45"));
+    const std::size_t count = window->Records().TlmCount();
+    Append(log, Beacons({CurrentBeacon(static_cast<std::uint16_t>(7 + count))}));
+    ASSERT_TRUE(WaitForRecords(count + 1)) << Status();
+    if (!onLast) {
+      EXPECT_EQ(satTime->text().toStdString(), "1d 02:03:04");
+      EXPECT_EQ(BoxText(17), "123.45");
+      Trigger("WriteTLMFile");
+      const std::string tlm = ReadFile(dir.File("typed.tlm"));
+      EXPECT_NE(tlm.find("1d 02:03:04"), std::string::npos) << tlm;
+      EXPECT_NE(tlm.find("123.45"), std::string::npos) << tlm;
+      MoveSelector(2);
+      MoveSelector(1);
+      EXPECT_EQ(satTime->text().toStdString(), program);
+    } else {
+      EXPECT_EQ(Selector()->Position(), static_cast<int>(count + 1));  // followed the new beacon
+      EXPECT_NE(satTime->text().toStdString(), "1d 02:03:04");
+      EXPECT_NE(BoxText(17), "123.45");
+    }
+  }
+}
+
+// View > Frames and Statistics, open from an earlier load, show the pass
+// as it grows; a double-click there names a record of the pass.
+TEST_F(LiveWindowTest, FramesAndStatisticsFollowThePass) {
+  Open(MakeLog("earlier.kss", Beacons({FirstBeacon(), SecondBeacon(), LongTimeBeacon()})));
+  Trigger("MenuViewFrames");
+  Trigger("MenuViewStatistics");
+  auto* frames = window->findChild<ui::FramesWindow*>();
+  auto* statistics = window->findChild<ui::StatisticsWindow*>();
+  ASSERT_NE(frames, nullptr);
+  ASSERT_NE(statistics, nullptr);
+  auto* table = frames->findChild<QTableView*>(QStringLiteral("FramesTable"));
+  auto* summary = frames->findChild<QLabel*>(QStringLiteral("FramesSummary"));
+  auto* cells = statistics->findChild<QTableWidget*>(QStringLiteral("StatisticsTable"));
+  ASSERT_EQ(table->model()->rowCount(), 3);
+
+  KissServer tnc;
+  tnc.Listen();
+  window->ConnectTo(QStringLiteral("127.0.0.1:%1").arg(tnc.Port()), QString::fromStdString(dir.Path().string()));
+  EXPECT_EQ(table->model()->rowCount(), 0);  // the earlier log's frames are gone at once
+  ASSERT_TRUE(Reconnect(tnc));
+  const auto sent = TncFrames(30);  // 20 beacons, channel 17 counting up, and 10 other frames
+  SendInPieces(tnc, Joined(sent, 0, 15));
+  ASSERT_TRUE(WaitForRecords(10)) << Status();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 15; }, WaitMs));
+  // Only beacons listed: later beacons join the rows, other frames do not.
+  auto* filter = frames->findChild<QComboBox*>(QStringLiteral("FramesFilter"));
+  filter->setCurrentIndex(filter->findText(QStringLiteral("beacons"), Qt::MatchStartsWith));
+  ASSERT_EQ(table->model()->rowCount(), 10);
+  SendInPieces(tnc, Joined(sent, 15, sent.size()));
+  ASSERT_TRUE(WaitForRecords(20)) << Status();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 20; }, WaitMs));
+  EXPECT_EQ(summary->text().left(7).toStdString(), "JQ1YGU-");
+  // The statistics of all 20 records: channel 17's extremes stand where a
+  // batch load of the same frames finds them.
+  const LoadStatistics want = ComputeStatistics(Decode(Joined(sent, 0, sent.size())).records);
+  const QString maxAt = QStringLiteral("#%1").arg(want.channels[17].maximumRecord);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cells->item(17, ui::StatisticsWindow::MaximumRecord)->text() == maxAt; },
+                              WaitMs))
+      << cells->item(17, ui::StatisticsWindow::MaximumRecord)->text().toStdString();
+  EXPECT_GT(want.channels[17].maximumRecord, 10u);  // a record of the second half
+  EXPECT_EQ(cells->item(17, ui::StatisticsWindow::MinimumRecord)->text(),
+            QStringLiteral("#%1").arg(want.channels[17].minimumRecord));
+
+  int row = 0;
+  while (row < table->model()->rowCount() &&
+         table->model()->index(row, ui::FrameTableModel::Verdict).data().toString() != QStringLiteral("#10")) {
+    ++row;
+  }
+  ASSERT_LT(row, table->model()->rowCount());
+  emit table->doubleClicked(table->model()->index(row, ui::FrameTableModel::Verdict));
+  EXPECT_EQ(Selector()->Position(), 10);
+  EXPECT_EQ(window->Records().Tlm(10).Value[17], Decode(Joined(sent, 0, sent.size())).records[9].Value[17]);
+  Trigger("MenuFileStop");
+}
+
+// A record folder chosen on the command line stays the choice for the
+// next Connect; the status line keeps the recording's file name in view.
+TEST_F(LiveWindowTest, RecordFolderStaysForTheNextPassAndItsNameStaysInView) {
+  const std::string folder = dir.File("a-rather-long-folder-name-for-the-passes-of-this-ground-station");
+  std::filesystem::create_directory(folder);
+  KissServer tnc;
+  tnc.Listen();
+  const QString source = QStringLiteral("127.0.0.1:%1").arg(tnc.Port());
+  window->ConnectTo(source, QString::fromStdString(folder));
+  ASSERT_TRUE(Reconnect(tnc));
+  Trigger("MenuFileStop");
+  tnc.Drop();
+
+  connectAnswers.push_back(source);
+  Trigger("MenuFileConnect");
+  ASSERT_TRUE(Reconnect(tnc));
+  EXPECT_NE(Status().find("; recording to " + folder + "/JQ1YGU-"), std::string::npos) << Status();
+  auto* status = Find<ui::ElidedLineEdit>(QStringLiteral("Text4"));
+  const QString shown = status->ShownText();
+  EXPECT_LT(shown.size(), status->text().size());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("connected to "))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral(".kss"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  Trigger("MenuFileStop");
 }
 
 }  // namespace

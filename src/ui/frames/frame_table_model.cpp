@@ -28,11 +28,40 @@ QString ReceptionText(std::int64_t msSinceEpoch) {
 FrameTableModel::FrameTableModel(QObject* parent)
     : QAbstractTableModel(parent), m_frames(std::make_shared<FrameList>()) {}
 
+namespace {
+
+// A view counts rows in an int; beyond that the last ones are not listed.
+int RowsListed(std::size_t rows) { return static_cast<int>(std::min<std::size_t>(rows, std::numeric_limits<int>::max())); }
+
+}  // namespace
+
 void FrameTableModel::SetFrames(std::shared_ptr<const FrameList> frames) {
+  if (frames != nullptr && frames == m_frames) {
+    Grow();
+    return;
+  }
   beginResetModel();
   m_frames = frames ? std::move(frames) : std::make_shared<FrameList>();
+  m_count = m_frames->Count();
   Refilter();
   endResetModel();
+}
+
+void FrameTableModel::Grow() {
+  const std::size_t count = m_frames->Count();
+  std::vector<std::uint32_t> admitted;
+  if (m_filter.kind != FrameFilter::Kind::All) {
+    for (std::size_t i = m_count; i < count; ++i) {
+      if (m_filter.Admits(m_frames->At(i))) admitted.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  const bool all = m_filter.kind == FrameFilter::Kind::All;
+  const int before = rowCount();
+  const int after = RowsListed(all ? count : m_rows.size() + admitted.size());
+  if (after > before) beginInsertRows({}, before, after - 1);
+  m_count = count;
+  m_rows.insert(m_rows.end(), admitted.begin(), admitted.end());
+  if (after > before) endInsertRows();
 }
 
 void FrameTableModel::SetFilter(FrameFilter filter) {
@@ -46,7 +75,7 @@ void FrameTableModel::Refilter() {
   m_rows.clear();
   m_rows.shrink_to_fit();
   if (m_filter.kind == FrameFilter::Kind::All) return;
-  for (std::size_t i = 0; i < m_frames->Count(); ++i) {
+  for (std::size_t i = 0; i < m_count; ++i) {
     if (m_filter.Admits(m_frames->At(i))) m_rows.push_back(static_cast<std::uint32_t>(i));
   }
 }
@@ -57,9 +86,7 @@ std::size_t FrameTableModel::FrameIndex(int row) const {
 
 int FrameTableModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
-  const std::size_t rows = m_filter.kind == FrameFilter::Kind::All ? m_frames->Count() : m_rows.size();
-  // A view counts rows in an int; beyond that the last ones are not listed.
-  return static_cast<int>(std::min<std::size_t>(rows, std::numeric_limits<int>::max()));
+  return RowsListed(m_filter.kind == FrameFilter::Kind::All ? m_count : m_rows.size());
 }
 
 int FrameTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }

@@ -29,6 +29,9 @@ class FrameTableModel : public QAbstractTableModel {
 
   explicit FrameTableModel(QObject* parent = nullptr);
 
+  // A list other than the one shown starts the table afresh; the same list
+  // again (a live pass's, grown since) adds its new frames as rows at the
+  // end, the rows in view and the selection staying.
   void SetFrames(std::shared_ptr<const FrameList> frames);
   void SetFilter(FrameFilter filter);
   // The frame a row shows, and its number in the log (from 1).
@@ -45,8 +48,10 @@ class FrameTableModel : public QAbstractTableModel {
   std::size_t FrameIndex(int row) const;
   QString CellText(int row, int column) const;
   void Refilter();
+  void Grow();
 
   std::shared_ptr<const FrameList> m_frames;
+  std::size_t m_count = 0;  // of the list's frames, those the table knows
   FrameFilter m_filter;
   std::vector<std::uint32_t> m_rows;  // the frames shown, unless all are
 };

@@ -21,10 +21,15 @@ LivePass::LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOp
   hooks.onBeacon = [this](const LiveBeacon& beacon) {
     m_arrivals.records.push_back(beacon.record);
     m_arrivals.receivedMs.push_back(beacon.receivedMs);
+    m_frames->AddBeacon({beacon.frame, beacon.offset, beacon.receivedMs}, static_cast<std::uint32_t>(beacon.number));
     if (m_archiving) {
       m_receiving.push_back({{beacon.frame.begin(), beacon.frame.end()}, beacon.record.Value[3], beacon.offset,
                              beacon.receivedMs});
     }
+    Touch();
+  };
+  hooks.onRejected = [this](const RejectedFrame& frame) {
+    m_frames->AddRejected(frame);
     Touch();
   };
   m_session = std::make_unique<LiveSession>(options, std::move(hooks));
@@ -58,6 +63,7 @@ void LivePass::Wire() {
     }
     m_arrivals = LiveArrivals{};
     m_arrivals.startedOver = true;
+    m_frames = std::make_shared<FrameList>();
     SetState(reason);
   });
   connect(source, &live::LiveSource::stateChanged, this, &LivePass::SetState);
@@ -180,6 +186,8 @@ QString LivePass::StatusLine() const {
   if (m_recording) line += (m_running ? QStringLiteral("; recording to ") : QStringLiteral("; recorded in ")) + LogPath();
   return line;
 }
+
+const LoadReport& LivePass::Report() const { return m_session->Report(); }
 
 LiveArrivals LivePass::TakeArrivals() { return std::exchange(m_arrivals, LiveArrivals{}); }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "ingest/frame_list.h"
 #include "live/live_source.h"
 #include "model/telemetry_record.h"
 #include "session/live_session.h"
@@ -53,6 +54,10 @@ class LivePass : public QObject {
   // "connected to 127.0.0.1:8001: 12 beacons, 40 frames; recording to ..."
   QString StatusLine() const;
   LiveArrivals TakeArrivals();
+  // Every frame of the log so far (since it last started over), growing as
+  // the pass runs, and what the session counted: for Frames and Statistics.
+  std::shared_ptr<const FrameList> Frames() const { return m_frames; }
+  const LoadReport& Report() const;
 
   // Whether the beacons are kept for the mission archive. Turned on, the
   // pass cuts them into batches; turned off, it forgets those not taken.
@@ -87,6 +92,7 @@ class LivePass : public QObject {
   bool m_running = false;
   QString m_state;
   LiveArrivals m_arrivals;
+  std::shared_ptr<FrameList> m_frames = std::make_shared<FrameList>();
   QTimer m_update;
   // For the archive: the beacons of the piece being received (in the log
   // only once it is written), those received since the last batch, the log

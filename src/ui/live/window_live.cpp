@@ -8,6 +8,7 @@
 #include "model/error.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/live/live_pass.h"
+#include "ui/main/load_findings.h"
 #include "ui/main/main_window.h"
 #include "ui/panels/channel_board.h"
 #include "ui/panels/frame_selector.h"
@@ -34,7 +35,9 @@ void MainWindow::OnFollow() {
 }
 
 void MainWindow::ConnectTo(const QString& source, const QString& folder) {
-  const QString into = folder.isEmpty() ? RecordFolder() : folder;
+  // A folder chosen (--record) stays the choice for the passes after.
+  if (!folder.isEmpty()) m_recordFolder = folder;
+  const QString into = RecordFolder();
   StartPass([&] { return MakeTncPass(source, into, m_seams.decimalSeparator); });
 }
 
@@ -43,7 +46,10 @@ void MainWindow::Follow(const QString& path) {
   if (m_live) m_lastLogFolder = QFileInfo(path).absolutePath();
 }
 
-QString MainWindow::RecordFolder() const { return m_lastLogFolder.isEmpty() ? QDir::homePath() : m_lastLogFolder; }
+QString MainWindow::RecordFolder() const {
+  if (!m_recordFolder.isEmpty()) return m_recordFolder;
+  return m_lastLogFolder.isEmpty() ? QDir::homePath() : m_lastLogFolder;
+}
 
 bool MainWindow::IsLive() const { return m_live && m_live->Running(); }
 
@@ -64,6 +70,7 @@ void MainWindow::StartPass(const std::function<std::unique_ptr<LivePass>()>& mak
   m_store.Clear();
   InitChannelTable();
   ShowLoadedRecord();
+  FollowFindings(true);
   m_area.board->Select(m_chartChannel);
   m_actions.stop->setEnabled(true);
   SetStatus(m_live->StatusLine());
@@ -75,6 +82,7 @@ void MainWindow::StopLive() {
   if (!m_live) return;
   const QString problem = m_live->Stop();
   JoinArrivals(m_live->TakeArrivals());
+  FollowFindings(true);
   SetStatus(problem.isEmpty() ? m_live->StatusLine() : problem);
   EndLiveArchive();
   m_live.reset();
@@ -83,6 +91,7 @@ void MainWindow::StopLive() {
 
 void MainWindow::OnLiveUpdated() {
   JoinArrivals(m_live->TakeArrivals());
+  FollowFindings(false);
   ArchiveLiveBatches();
   const QString line = m_live->StatusLine();
   if (line != m_area.status->text()) SetStatus(line);
@@ -94,6 +103,12 @@ void MainWindow::OnLiveEnded() {
   m_actions.stop->setEnabled(false);
 }
 
+// Frames and Statistics show the pass, as they show a load; a double-click
+// there names a record of the pass.
+void MainWindow::FollowFindings(bool now) {
+  m_findings->FollowLive(m_live->Frames(), m_live->Report(), m_live->LogPath(), m_store, now);
+}
+
 // The records grow; the selector moves on to the newest only when it stood
 // on the last record, so a user studying an earlier frame stays on it.
 void MainWindow::JoinArrivals(LiveArrivals arrivals) {
@@ -101,7 +116,8 @@ void MainWindow::JoinArrivals(LiveArrivals arrivals) {
     m_store.Clear();
   }
   if (arrivals.records.empty() && !arrivals.startedOver) return;
-  const bool onLast = m_area.selector->Position() == m_area.selector->Count();
+  const int before = m_area.selector->Position();
+  const bool onLast = before == m_area.selector->Count();
   for (std::size_t i = 0; i < arrivals.records.size(); ++i) {
     m_store.Add(arrivals.records[i], arrivals.receivedMs[i]);
   }
@@ -110,7 +126,8 @@ void MainWindow::JoinArrivals(LiveArrivals arrivals) {
   const int count = static_cast<int>(m_store.TlmCount());
   m_area.selector->SetCount(count);
   if (onLast && count > 0) m_area.selector->SetPosition(count);
-  ShowRecordAt(m_area.selector->Position());
+  // The same frame on view keeps what the user typed over its texts.
+  if (arrivals.startedOver || m_area.selector->Position() != before) ShowRecordAt(m_area.selector->Position());
   ChartArrivals(arrivals);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/panels/channel_board.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/common/colours.h"
+#include "ui/common/elided_line_edit.h"
 #include "ui/common/fit_text.h"
 #include "ui/panels/frame_selector.h"
 #include "ui/panels/sat_time_box.h"
@@ -66,7 +67,8 @@ void AddStatusRow(ClientArea& area, const TwipScale& s) {
   area.satTime = new SatTimeBox(area.widget);
   Place(area.satTime, s, 1200, 10320, 1695, 285);
 
-  area.status = new QLineEdit(area.widget);
+  // Long paths keep their file name in view.
+  area.status = new ElidedLineEdit(area.widget);
   area.status->setObjectName(QStringLiteral("Text4"));
   area.status->setReadOnly(true);
   area.status->setFrame(false);

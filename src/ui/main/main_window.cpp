@@ -180,6 +180,9 @@ void MainWindow::OnOpen() {
 
 void MainWindow::OpenPath(const QString& path) {
   if (m_loading) return;
+  // A cancelled dialog during a pass leaves it listening and recording:
+  // only a log opened ends it.
+  if (path.isEmpty() && IsLive()) return;
   StopLive();
   if (!path.isEmpty()) m_lastLogFolder = QFileInfo(path).absolutePath();
   const QString previousPath = m_logPath;

@@ -115,6 +115,7 @@ class MainWindow : public QMainWindow {
   void OnLiveUpdated();
   void OnLiveEnded();
   void JoinArrivals(LiveArrivals arrivals);
+  void FollowFindings(bool now);
   void ChartArrivals(const LiveArrivals& arrivals);
   QString RecordFolder() const;
   void WireArchive();
@@ -155,6 +156,8 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<LivePass> m_live;
   ReceptionLabel* m_received = nullptr;
   QString m_lastLogFolder;
+  // The folder the user chose to record into, kept for later passes.
+  QString m_recordFolder;
   ArchiveFeed* m_archive = nullptr;
   QPointer<TrendsWindow> m_trends;
   // Why there is no archive to add to (no home folder), or empty.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace qelta::ui {
+
+// A read-only line that shows a text too long for it with its middle left
+// out, so both the beginning (what happened) and the end (a file's name)
+// stay in view. text() stays whole; with the focus, the line shows and
+// scrolls the whole text for selecting and copying.
+class ElidedLineEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit ElidedLineEdit(QWidget* parent = nullptr);
+
+  // What the line shows without the focus.
+  QString ShownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRect TextRect() const;
+};
+
+}  // namespace qelta::ui
