@@ -49,13 +49,11 @@ void FrameTableModel::SetFrames(std::shared_ptr<const FrameList> frames) {
 
 void FrameTableModel::Grow() {
   const std::size_t count = m_frames->Count();
-  std::vector<std::uint32_t> admitted;
-  if (m_filter.kind != FrameFilter::Kind::All) {
-    for (std::size_t i = m_count; i < count; ++i) {
-      if (m_filter.Admits(m_frames->At(i))) admitted.push_back(static_cast<std::uint32_t>(i));
-    }
-  }
   const bool all = m_filter.kind == FrameFilter::Kind::All;
+  std::vector<std::uint32_t> admitted;
+  for (std::size_t i = m_count; i < count && !all; ++i) {
+    if (m_filter.Admits(m_frames->At(i))) admitted.push_back(static_cast<std::uint32_t>(i));
+  }
   const int before = rowCount();
   const int after = RowsListed(all ? count : m_rows.size() + admitted.size());
   if (after > before) beginInsertRows({}, before, after - 1);

@@ -68,7 +68,8 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(WindowSeams seams = {});
   ~MainWindow() override;
 
-  // As File > Open with path chosen; an empty path is a cancelled dialog.
+  // As File > Open with path chosen; an empty path is a cancelled dialog
+  // (which leaves a live pass running).
   void OpenPath(const QString& path);
   bool IsLoading() const { return m_loading; }
   // The records a load found; reception times where the log has them.
@@ -77,8 +78,9 @@ class MainWindow : public QMainWindow {
   const QString& LogPath() const { return m_logPath; }
 
   // As File > Connect to TNC... with source chosen ("HOST:PORT",
-  // "DEVICE@BAUD"), recording into folder (empty: the folder of the last
-  // log opened, else the home folder).
+  // "DEVICE@BAUD"), recording into folder (empty: the folder given for an
+  // earlier pass, else the folder of the last log opened, else the home
+  // folder).
   void ConnectTo(const QString& source, const QString& folder = {});
   // As File > Follow Log... with path chosen.
   void Follow(const QString& path);
