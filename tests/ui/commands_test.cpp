@@ -13,7 +13,7 @@
 
 #include "ui/chart/channel_chart.h"
 #include "ui/info/info_window.h"
-#include "ui/main/open_dialog.h"
+#include "ui/common/open_dialog.h"
 #include "window_fixture.h"
 
 namespace qelta::uitest {

@@ -72,7 +72,7 @@ TEST(LivePass, TheArchiveGetsWhatTheRecordedLogHolds) {
     ui::LivePass pass(std::move(owned), options);
     pass.SetArchiving(true);
     pass.Start();
-    std::vector<ui::LiveBatch> batches;
+    std::vector<archive::LiveBatch> batches;
     testing::WithFileSizeLimit(longFrame ? 3000 : 4000, [&] {
       for (std::uint16_t i = 0; i < 100 && pass.Running(); ++i) {
         Bytes piece = Beacons({CurrentBeacon(i)});
@@ -82,16 +82,16 @@ TEST(LivePass, TheArchiveGetsWhatTheRecordedLogHolds) {
         }
         source->Deliver(piece);
         if (i % 2 == 0) {
-          for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+          for (archive::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
         }
       }
     });
     ASSERT_FALSE(pass.Running());
-    for (ui::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
+    for (archive::LiveBatch& batch : pass.TakeArchiveBatches()) batches.push_back(std::move(batch));
 
     std::vector<std::uint64_t> archived, inLog;
-    for (const ui::LiveBatch& batch : batches) {
-      for (const ui::LiveReception& reception : batch.receptions) archived.push_back(reception.offset);
+    for (const archive::LiveBatch& batch : batches) {
+      for (const archive::LiveReception& reception : batch.receptions) archived.push_back(reception.offset);
     }
     LoadHooks hooks;
     hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { inLog.push_back(frame.offset); };

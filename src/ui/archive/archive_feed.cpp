@@ -27,7 +27,7 @@ std::optional<std::pair<dev_t, ino_t>> FileAt(const std::string& path) {
 struct ArchiveFeed::LiveState {
   std::optional<archive::Archive> archive;
   archive::GrowingLog log;
-  std::deque<LiveBatch> waiting;  // in order; the first failed last time
+  std::deque<archive::LiveBatch> waiting;  // in order; the first failed last time
   // The archive file the pass went into first: another file in its place
   // (deleted, replaced) lacks the pass's earlier beacons, so the pass is
   // not archived further there and its log is left for a later add.
@@ -47,13 +47,13 @@ struct ArchiveFeed::LiveState {
   ArchiveChange Write(const std::string& archivePath) {
     ArchiveChange change;
     while (!waiting.empty() && !abandoned) {
-      const LiveBatch& batch = waiting.front();
+      const archive::LiveBatch& batch = waiting.front();
       try {
         if (batch.startsOver) log.StartOver();
         if (!archive) archive.emplace(archivePath);
         CheckSameFile(archivePath);
         change += archive->AddToGrowingLog(log, batch.log, [&](const archive::Archive::ReceptionSink& sink) {
-          for (const LiveReception& r : batch.receptions) sink({r.frame, r.satTime, r.offset, r.receivedMs});
+          for (const archive::LiveReception& r : batch.receptions) sink({r.frame, r.satTime, r.offset, r.receivedMs});
         });
       } catch (...) {
         archive.reset();  // opened again next time: the problem may be over
@@ -132,9 +132,9 @@ void ArchiveFeed::BeginLive() {
   QMetaObject::invokeMethod(m_worker, [this] { m_liveState->Reset(); }, Qt::QueuedConnection);
 }
 
-void ArchiveFeed::AddLive(LiveBatch batch) {
+void ArchiveFeed::AddLive(archive::LiveBatch batch) {
   const QString logPath = FromPathString(batch.log.path);
-  auto shared = std::make_shared<LiveBatch>(std::move(batch));
+  auto shared = std::make_shared<archive::LiveBatch>(std::move(batch));
   const std::string archivePath = m_archivePath.toStdString();
   Post([this, shared, logPath, archivePath] {
     if (m_liveState->abandoned) {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "archive/archive.h"
-#include "ui/archive/live_batch.h"
+#include "archive/live_batch.h"
 
 namespace qelta::ui {
 
@@ -57,7 +57,7 @@ class ArchiveFeed : public QObject {
   // later adds nothing. EndLive forgets the pass (a failed batch is then
   // dropped: its beacons are in the log for a later add).
   void BeginLive();
-  void AddLive(LiveBatch batch);
+  void AddLive(archive::LiveBatch batch);
   void EndLive();
 
   // Adds and batches asked for and not yet reported.

@@ -5,10 +5,10 @@
 #include <QLabel>
 
 #include "export/tlm_writer.h"
-#include "ui/main/client_area.h"
 #include "ui/common/colours.h"
 #include "ui/common/fit_text.h"
 #include "ui/common/qt_text.h"
+#include "ui/common/window_style.h"
 #include "ui/panels/satellite_picture.h"
 
 namespace qelta::ui {

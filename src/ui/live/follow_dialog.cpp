@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-#include "ui/main/open_dialog.h"
+#include "ui/common/open_dialog.h"
 
 namespace qelta::ui {
 

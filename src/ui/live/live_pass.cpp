@@ -57,7 +57,7 @@ void LivePass::Wire() {
       // What came before goes as it was; the new content is described
       // afresh once read.
       CutArchiveBatch(false);
-      m_batch = LiveBatch{};
+      m_batch = archive::LiveBatch{};
       m_batch.startsOver = true;
       m_described = {};
     }
@@ -115,7 +115,7 @@ void LivePass::KeepReceived() {
   } catch (const QeltaError&) {
     // Gone for a moment (being replaced): the last description stands.
   }
-  for (LiveReception& reception : m_receiving) {
+  for (archive::LiveReception& reception : m_receiving) {
     if (!m_recording || !size || reception.offset < *size) m_batch.receptions.push_back(std::move(reception));
   }
   m_receiving.clear();
@@ -126,19 +126,19 @@ void LivePass::CutArchiveBatch(bool evenEmpty) {
   if (m_described.path.empty()) return;  // not described since it started (over)
   m_batch.log = m_described;
   m_batches.push_back(std::move(m_batch));
-  m_batch = LiveBatch{};
+  m_batch = archive::LiveBatch{};
 }
 
 void LivePass::SetArchiving(bool on) {
   m_archiving = on;
   if (on) return;
   m_receiving.clear();
-  m_batch = LiveBatch{};
+  m_batch = archive::LiveBatch{};
   m_batches.clear();
   m_described = {};
 }
 
-std::vector<LiveBatch> LivePass::TakeArchiveBatches() {
+std::vector<archive::LiveBatch> LivePass::TakeArchiveBatches() {
   if (m_running && !m_batch.receptions.empty()) {
     const qint64 since = m_lastCut.isValid() ? m_lastCut.elapsed() : ArchiveMs;
     if (since >= ArchiveMs) {

@@ -13,7 +13,7 @@
 #include "live/live_source.h"
 #include "model/telemetry_record.h"
 #include "session/live_session.h"
-#include "ui/archive/live_batch.h"
+#include "archive/live_batch.h"
 
 namespace qelta::ui {
 
@@ -66,7 +66,7 @@ class LivePass : public QObject {
   // in a new one when the last was cut ArchiveMs ago (else updated comes
   // again when it is due); after the pass, the last batch describes the
   // whole log.
-  std::vector<LiveBatch> TakeArchiveBatches();
+  std::vector<archive::LiveBatch> TakeArchiveBatches();
 
  signals:
   // Beacons arrived or the state changed (coalesced).
@@ -98,12 +98,12 @@ class LivePass : public QObject {
   // only once it is written), those received since the last batch, the log
   // as it was after them, and the batches cut.
   bool m_archiving = false;
-  std::vector<LiveReception> m_receiving;
-  LiveBatch m_batch;
+  std::vector<archive::LiveReception> m_receiving;
+  archive::LiveBatch m_batch;
   archive::SourceFile m_described;
   QElapsedTimer m_lastCut;
   QTimer m_archiveDue;
-  std::vector<LiveBatch> m_batches;
+  std::vector<archive::LiveBatch> m_batches;
 };
 
 // A pass on a TNC named as the command line names it, recording into

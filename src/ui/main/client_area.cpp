@@ -10,6 +10,7 @@
 #include "ui/common/colours.h"
 #include "ui/common/elided_line_edit.h"
 #include "ui/common/fit_text.h"
+#include "ui/common/window_style.h"
 #include "ui/panels/frame_selector.h"
 #include "ui/panels/sat_time_box.h"
 #include "ui/panels/satellite_picture.h"
@@ -83,16 +84,6 @@ void AddStatusRow(ClientArea& area, const TwipScale& s) {
 }
 
 }  // namespace
-
-void StyleAsWindow(QWidget* widget) {
-  QFont font = widget->font();
-  font.setPointSizeF(WindowFontPoints);
-  widget->setFont(font);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, FromBgr(WindowGrey));
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
 
 ClientArea BuildClientArea(const TwipScale& scale) {
   ClientArea area;

@@ -29,12 +29,7 @@ struct ClientArea {
 
 inline constexpr int ClientWidth = 11955;
 inline constexpr int ClientHeight = 10755;
-inline constexpr double WindowFontPoints = 8.25;
 
 ClientArea BuildClientArea(const TwipScale& scale);
-
-// The window's own font size and grey background. The layout is fixed in
-// twips, so the text must not follow a desktop's larger default font.
-void StyleAsWindow(QWidget* widget);
 
 }  // namespace qelta::ui

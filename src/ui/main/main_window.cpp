@@ -30,7 +30,8 @@
 #include "ui/panels/satellite_picture.h"
 #include "ui/main/tlm_command.h"
 #include "ui/main/window_keys.h"
-#include "ui/live/live_pass.h"
+#include "ui/archive/archive_controller.h"
+#include "ui/live/live_controller.h"
 #include "ui/live/reception_label.h"
 #include "ui/trends/trends_window.h"
 
@@ -81,7 +82,9 @@ MainWindow::MainWindow(WindowSeams seams)
       m_scale(TwipScale::ForScreen()),
       m_area(BuildClientArea(m_scale)),
       m_findings(new LoadFindings(m_seams.decimalSeparator, this)),
-      m_recent(m_seams.settingsFile) {
+      m_recent(m_seams.settingsFile),
+      m_live(new LiveController(m_seams.decimalSeparator, this)),
+      m_archive(new ArchiveController(m_seams.archivePath, m_seams.settingsFile, this)) {
   if (!m_seams.quit) m_seams.quit = [] { QCoreApplication::exit(0); };
   setWindowTitle(ToQString(ProgramTitle));
   setWindowIcon(SatelliteIcon());
@@ -96,9 +99,6 @@ MainWindow::MainWindow(WindowSeams seams)
   setAcceptDrops(true);
 
   connect(m_actions.open, &QAction::triggered, this, &MainWindow::OnOpen);
-  connect(m_actions.connectTnc, &QAction::triggered, this, &MainWindow::OnConnect);
-  connect(m_actions.followLog, &QAction::triggered, this, &MainWindow::OnFollow);
-  connect(m_actions.stop, &QAction::triggered, this, &MainWindow::StopLive);
   connect(m_actions.exit, &QAction::triggered, this, &MainWindow::Exit);
   connect(m_actions.writeTlm, &QAction::triggered, this, &MainWindow::OnWriteTlm);
   connect(m_actions.info, &QAction::triggered, this, &MainWindow::OnInfo);
@@ -108,6 +108,7 @@ MainWindow::MainWindow(WindowSeams seams)
   connect(m_actions.statistics, &QAction::triggered, m_findings, &LoadFindings::ShowStatistics);
   connect(m_findings, &LoadFindings::recordRequested, m_area.selector, &FrameSelector::MoveTo);
   ConnectKeys();
+  WireLive();
   WireArchive();
   FillRecentMenu();
   InitChannelTable();
@@ -184,7 +185,7 @@ void MainWindow::OpenPath(const QString& path) {
   // only a log opened ends it.
   if (path.isEmpty() && IsLive()) return;
   StopLive();
-  if (!path.isEmpty()) m_lastLogFolder = QFileInfo(path).absolutePath();
+  if (!path.isEmpty()) m_live->SetLastLogFolder(QFileInfo(path).absolutePath());
   const QString previousPath = m_logPath;
   m_logPath = path;
   InitChannelTable();
@@ -254,7 +255,7 @@ void MainWindow::LoadFile(const QString& path, const QString& previousPath) {
   m_area.board->Select(ChannelAfterLoad);
   // The progress gives way to the path again.
   SetStatus(outcome.message.isEmpty() ? path : outcome.message);
-  ArchiveLog(path);
+  m_archive->AddLog(path);
 }
 
 void MainWindow::ShowRecords(RecordStore records) {
@@ -316,6 +317,7 @@ void MainWindow::SetBusy(bool busy) {
   m_actions.cancelLoad->setShortcut(busy ? QKeySequence(Qt::Key_Escape) : QKeySequence());
   m_actions.connectTnc->setEnabled(!busy);
   m_actions.followLog->setEnabled(!busy);
+  m_live->SetLoading(busy);
   m_area.selector->SetBusy(busy);
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -12,7 +12,7 @@
 #include "ui/main/client_area.h"
 #include "ui/main/event_yield.h"
 #include "ui/main/menus.h"
-#include "ui/main/open_dialog.h"
+#include "ui/common/open_dialog.h"
 #include "ui/main/recent_logs.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/common/qt_text.h"
@@ -21,7 +21,7 @@
 
 namespace qelta::ui {
 
-class ArchiveFeed;
+class ArchiveController;
 class InfoWindow;
 class TrendsWindow;
 class LoadFindings;
@@ -30,7 +30,7 @@ struct LoadProgress;
 // Asks for a frame number from 1 to count; nothing when cancelled.
 using FrameNumberDialog = std::function<std::optional<int>(QWidget* parent, int current, int count)>;
 std::optional<int> AskForFrameNumber(QWidget* parent, int current, int count);
-class LivePass;
+class LiveController;
 struct LiveArrivals;
 class ReceptionLabel;
 
@@ -111,24 +111,17 @@ class MainWindow : public QMainWindow {
   void ConnectKeys();
   void ShowProgress(const LoadProgress& progress);
   XPlacement Placement() const;
+  void WireLive();
   void OnConnect();
   void OnFollow();
-  void StartPass(const std::function<std::unique_ptr<LivePass>()>& make);
-  void OnLiveUpdated();
-  void OnLiveEnded();
-  void JoinArrivals(LiveArrivals arrivals);
+  void OnPassStarted();
+  void OnLiveUpdated(const QString& statusLine);
+  void OnLiveStopped(const QString& statusText);
   void FollowFindings(bool now);
+  void JoinArrivals(const LiveArrivals& arrivals);
   void ChartArrivals(const LiveArrivals& arrivals);
-  QString RecordFolder() const;
   void WireArchive();
-  // Adds the log to the archive when Archive > Add Loaded Logs is checked.
-  void ArchiveLog(const QString& path);
-  void OnArchiveFailed(const QString& message);
-  // The live pass's beacons for the archive, when it is archived.
-  void BeginLiveArchive();
-  void ArchiveLiveBatches();
-  void EndLiveArchive();
-  void OnAddLoadedToggled(bool on);
+  void OnArchiveTrouble(const QString& message);
   void OnTrends();
 
   void InitChannelTable();
@@ -154,21 +147,11 @@ class MainWindow : public QMainWindow {
   bool m_loading = false;
   bool m_exitRequested = false;
   bool m_cancelRequested = false;
-  // The live pass and what it adds to the window.
-  std::unique_ptr<LivePass> m_live;
+  // The live pass and the archive, which the window shows.
+  LiveController* m_live;
+  ArchiveController* m_archive;
   ReceptionLabel* m_received = nullptr;
-  QString m_lastLogFolder;
-  // The folder the user chose to record into, kept for later passes.
-  QString m_recordFolder;
-  ArchiveFeed* m_archive = nullptr;
   QPointer<TrendsWindow> m_trends;
-  // Why there is no archive to add to (no home folder), or empty.
-  QString m_archiveProblem;
-  // A problem with the archive is told once, not at every load.
-  bool m_archiveProblemShown = false;
-  // The live pass goes into the archive as it runs (Add Loaded Logs was
-  // checked when it started and has stayed so).
-  bool m_liveArchived = false;
 };
 
 }  // namespace qelta::ui

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "ui/main/settings_file.h"
+#include "ui/common/settings_file.h"
 
 namespace qelta::ui {
 namespace {

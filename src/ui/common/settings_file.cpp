@@ -1,4 +1,4 @@
-#include "ui/main/settings_file.h"
+#include "ui/common/settings_file.h"
 
 namespace qelta::ui {
 

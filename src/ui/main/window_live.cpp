@@ -1,13 +1,13 @@
-// The main window's live pass: File > Connect to TNC..., Follow Log... and
-// Stop, and the beacons that join the records as they arrive.
+// How the main window shows the live pass: the live controller's signals
+// wired to the records, the panels, the chart, Frames and Statistics and
+// the status line.
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include "model/error.h"
+#include "ui/archive/archive_controller.h"
 #include "ui/chart/channel_chart.h"
-#include "ui/live/live_pass.h"
+#include "ui/live/live_controller.h"
 #include "ui/main/load_findings.h"
 #include "ui/main/main_window.h"
 #include "ui/panels/channel_board.h"
@@ -22,6 +22,25 @@ constexpr std::size_t MaxPointsAppended = 64;
 
 }  // namespace
 
+// The archive hears of the pass after the window has shown it, so that its
+// trouble follows the pass's own words.
+void MainWindow::WireLive() {
+  connect(m_actions.connectTnc, &QAction::triggered, this, &MainWindow::OnConnect);
+  connect(m_actions.followLog, &QAction::triggered, this, &MainWindow::OnFollow);
+  connect(m_actions.stop, &QAction::triggered, this, &MainWindow::StopLive);
+  connect(m_live, &LiveController::passStarted, this, &MainWindow::OnPassStarted);
+  connect(m_live, &LiveController::failed, this, &MainWindow::SetStatus);
+  connect(m_live, &LiveController::arrived, this, &MainWindow::JoinArrivals);
+  connect(m_live, &LiveController::updated, this, &MainWindow::OnLiveUpdated);
+  connect(m_live, &LiveController::stopped, this, &MainWindow::OnLiveStopped);
+  connect(m_live, &LiveController::passOver, this, [this] { m_actions.stop->setEnabled(false); });
+  connect(m_live, &LiveController::passStarted, m_archive, &ArchiveController::BeginLive);
+  connect(m_live, &LiveController::updated, m_archive, &ArchiveController::TakeLiveBatches);
+  connect(m_live, &LiveController::passOver, m_archive, &ArchiveController::EndLive);
+  connect(m_archive, &ArchiveController::liveArchiving, m_live, &LiveController::SetArchiving);
+  m_archive->SetLiveBatches([this] { return m_live->TakeArchiveBatches(); });
+}
+
 void MainWindow::OnConnect() {
   if (m_loading) return;
   const QString source = m_seams.connectDialog(this);
@@ -34,38 +53,16 @@ void MainWindow::OnFollow() {
   if (!path.isEmpty()) Follow(path);
 }
 
-void MainWindow::ConnectTo(const QString& source, const QString& folder) {
-  // A folder chosen (--record) stays the choice for the passes after.
-  if (!folder.isEmpty()) m_recordFolder = folder;
-  const QString into = RecordFolder();
-  StartPass([&] { return MakeTncPass(source, into, m_seams.decimalSeparator); });
-}
+void MainWindow::ConnectTo(const QString& source, const QString& folder) { m_live->ConnectTo(source, folder); }
 
-void MainWindow::Follow(const QString& path) {
-  StartPass([&] { return MakeFollowingPass(path, m_seams.decimalSeparator); });
-  if (m_live) m_lastLogFolder = QFileInfo(path).absolutePath();
-}
+void MainWindow::Follow(const QString& path) { m_live->Follow(path); }
 
-QString MainWindow::RecordFolder() const {
-  if (!m_recordFolder.isEmpty()) return m_recordFolder;
-  return m_lastLogFolder.isEmpty() ? QDir::homePath() : m_lastLogFolder;
-}
+void MainWindow::StopLive() { m_live->Stop(); }
 
-bool MainWindow::IsLive() const { return m_live && m_live->Running(); }
+bool MainWindow::IsLive() const { return m_live->IsLive(); }
 
-// A new pass starts with no records; what could not be started leaves the
-// window as it was, with the reason on the status line.
-void MainWindow::StartPass(const std::function<std::unique_ptr<LivePass>()>& make) {
-  if (m_loading) return;
-  StopLive();
-  try {
-    m_live = make();
-  } catch (const QeltaError& error) {
-    SetStatus(QString::fromStdString(error.what()));
-    return;
-  }
-  connect(m_live.get(), &LivePass::updated, this, &MainWindow::OnLiveUpdated);
-  connect(m_live.get(), &LivePass::ended, this, &MainWindow::OnLiveEnded);
+// A new pass starts with no records.
+void MainWindow::OnPassStarted() {
   m_logPath = m_live->LogPath();
   m_store.Clear();
   InitChannelTable();
@@ -74,33 +71,16 @@ void MainWindow::StartPass(const std::function<std::unique_ptr<LivePass>()>& mak
   m_area.board->Select(m_chartChannel);
   m_actions.stop->setEnabled(true);
   SetStatus(m_live->StatusLine());
-  BeginLiveArchive();
-  m_live->Start();
 }
 
-void MainWindow::StopLive() {
-  if (!m_live) return;
-  const QString problem = m_live->Stop();
-  JoinArrivals(m_live->TakeArrivals());
-  FollowFindings(true);
-  SetStatus(problem.isEmpty() ? m_live->StatusLine() : problem);
-  EndLiveArchive();
-  m_live.reset();
-  m_actions.stop->setEnabled(false);
-}
-
-void MainWindow::OnLiveUpdated() {
-  JoinArrivals(m_live->TakeArrivals());
+void MainWindow::OnLiveUpdated(const QString& statusLine) {
   FollowFindings(false);
-  ArchiveLiveBatches();
-  const QString line = m_live->StatusLine();
-  if (line != m_area.status->text()) SetStatus(line);
+  if (statusLine != m_area.status->text()) SetStatus(statusLine);
 }
 
-void MainWindow::OnLiveEnded() {
-  OnLiveUpdated();
-  EndLiveArchive();
-  m_actions.stop->setEnabled(false);
+void MainWindow::OnLiveStopped(const QString& statusText) {
+  FollowFindings(true);
+  SetStatus(statusText);
 }
 
 // Frames and Statistics show the pass, as they show a load; a double-click
@@ -111,7 +91,7 @@ void MainWindow::FollowFindings(bool now) {
 
 // The records grow; the selector moves on to the newest only when it stood
 // on the last record, so a user studying an earlier frame stays on it.
-void MainWindow::JoinArrivals(LiveArrivals arrivals) {
+void MainWindow::JoinArrivals(const LiveArrivals& arrivals) {
   if (arrivals.startedOver) {
     m_store.Clear();
   }

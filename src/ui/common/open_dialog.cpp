@@ -1,4 +1,4 @@
-#include "ui/main/open_dialog.h"
+#include "ui/common/open_dialog.h"
 
 #include <QFileDialog>
 

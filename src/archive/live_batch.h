@@ -9,7 +9,7 @@
 
 #include "archive/archive.h"
 
-namespace qelta::ui {
+namespace qelta::archive {
 
 // A beacon as the pass received it, kept until its batch is written.
 struct LiveReception {
@@ -25,7 +25,7 @@ struct LiveBatch {
   std::vector<LiveReception> receptions;
   // The log as it was once the last of them was read (the whole file,
   // after the pass, for the batch that ends it).
-  archive::SourceFile log;
+  SourceFile log;
 };
 
-}  // namespace qelta::ui
+}  // namespace qelta::archive
