@@ -51,8 +51,8 @@ class LiveController : public QObject {
   std::vector<archive::LiveBatch> TakeArchiveBatches();
 
  signals:
-  // A new pass runs: the records start empty.
-  void passStarted();
+  // A new pass runs, its log at logPath: the records start empty.
+  void passStarted(const QString& logPath);
   // The pass could not start; the last one has stopped all the same.
   void failed(const QString& message);
   // Beacons arrived (or the followed log started over).

@@ -114,7 +114,7 @@ class MainWindow : public QMainWindow {
   void WireLive();
   void OnConnect();
   void OnFollow();
-  void OnPassStarted();
+  void OnPassStarted(const QString& logPath);
   void OnLiveUpdated(const QString& statusLine);
   void OnLiveStopped(const QString& statusText);
   void FollowFindings(bool now);

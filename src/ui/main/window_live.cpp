@@ -62,8 +62,8 @@ void MainWindow::StopLive() { m_live->Stop(); }
 bool MainWindow::IsLive() const { return m_live->IsLive(); }
 
 // A new pass starts with no records.
-void MainWindow::OnPassStarted() {
-  m_logPath = m_live->LogPath();
+void MainWindow::OnPassStarted(const QString& logPath) {
+  m_logPath = logPath;
   m_store.Clear();
   InitChannelTable();
   ShowLoadedRecord();
