@@ -87,15 +87,21 @@ void LiveSession::Receive(std::span<const std::uint8_t> bytes, std::int64_t nowM
   try {
     TakeFrames(bytes, nowMs);
     if (m_recorder) m_recorder->Write();
-    if (m_csv && m_csv->Pending()) m_csv->Flush();
   } catch (const QeltaError&) {
     WriteFailed();
+    throw;
+  }
+  // In the log now: told, whatever becomes of their CSV lines.
+  try {
+    if (m_csv && m_csv->Pending()) m_csv->Flush();
+  } catch (const QeltaError&) {
+    Tell();
     throw;
   }
   Tell();
 }
 
-// The piece is not in the files: it is neither counted nor told. A
+// The piece is not in the log: it is neither counted nor told. A
 // recording that never got a frame into its log leaves no file.
 void LiveSession::WriteFailed() {
   if (m_csv) m_csv->Discard();

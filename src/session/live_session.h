@@ -62,11 +62,12 @@ class LiveSession {
 
   // The next bytes, received at nowMs: frames are taken, recorded and
   // decoded; the log gets the piece's frames in one write, then the CSV
-  // their lines in one write, and only then do the hooks hear of them.
-  // Throws QeltaError when the log or the CSV cannot be written; what was
-  // written before stays whole, the CSV never has a line whose frame is not
-  // in the log, and the piece is neither counted nor told. A recording that
-  // fails before its first frame is written leaves no file.
+  // their lines in one write; the hooks hear of the frames once they are in
+  // the log. Throws QeltaError when the log or the CSV cannot be written;
+  // what was written before stays whole, and the CSV never has a line whose
+  // frame is not in the log. A piece the log could not take is neither
+  // counted nor told; a recording that fails before its first frame is
+  // written leaves no file.
   void Receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
   // The connection was lost: a frame it cut off is counted cut short and
   // not recorded; the bytes after the next connection start afresh.

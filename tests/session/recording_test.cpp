@@ -64,8 +64,7 @@ TEST(Recording, AFolderThatCannotTakeTheLogIsAnError) {
 
 // The disk fills while beacons arrive: the error comes back, and the log
 // and the CSV hold whole frames and whole lines, the CSV those of the log.
-// The beacons of the piece that could not be written are neither told nor
-// counted: what was told is what the CSV holds.
+// What was told and counted is what the log holds, not a beacon more.
 TEST(Recording, AFullDiskLeavesWholeFramesAndWholeLines) {
   TempDir dir;
   Bytes sent;
@@ -95,7 +94,7 @@ TEST(Recording, AFullDiskLeavesWholeFramesAndWholeLines) {
   EXPECT_EQ(csv.back(), '\n');
   const auto lines = static_cast<std::uint64_t>(std::count(csv.begin(), csv.end(), '\n'));
   EXPECT_LE(lines, again.beacons + 1);
-  EXPECT_EQ(told, lines - 1);
+  EXPECT_EQ(told, again.beacons);
   EXPECT_EQ(counted.beacons, told);
 }
 
