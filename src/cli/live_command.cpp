@@ -70,8 +70,8 @@ class LiveRun {
     Wire();
     if (m_command.action == CommandLine::Action::Listen) {
       Err("recording to " + m_session->LogPath() + ", its CSV " + m_session->CsvPath());
-    } else if (!m_session->CsvHeldBy().empty()) {
-      Err(m_session->CsvHeldBy() + "; showing the beacons without writing it");
+    } else if (!m_session->CsvNotWritten().empty()) {
+      Err(m_session->CsvNotWritten() + "; showing the beacons without writing it");
     }
     m_source->Start();
     int status = m_failed ? ExitFailed : QCoreApplication::exec();
@@ -92,7 +92,7 @@ class LiveRun {
   std::string SessionSummary() const {
     const bool listening = m_command.action == CommandLine::Action::Listen;
     const std::string csv =
-        m_session->CsvHeldBy().empty() ? m_session->CsvPath() : "no CSV ('" + m_session->CsvPath() + "' is another QELTA's)";
+        m_session->CsvNotWritten().empty() ? m_session->CsvPath() : "no CSV ('" + m_session->CsvPath() + "' is another QELTA's)";
     return Summary(m_session->LogPath(), m_session->Report(), csv, listening ? "cut short by a lost connection" : "");
   }
 

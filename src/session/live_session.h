@@ -57,7 +57,7 @@ class LiveSession {
   // Creates the recorded log (when recording) and the CSV beside the log;
   // throws QeltaError naming what could not be created, and leaves nothing
   // created then. A followed log whose CSV another QELTA writes (it records
-  // that log) is decoded without writing the CSV: CsvHeldBy tells.
+  // that log) is decoded without writing the CSV: CsvNotWritten tells.
   LiveSession(const LiveSessionOptions& options, LiveSessionHooks hooks);
 
   // The next bytes, received at nowMs: frames are taken, recorded and
@@ -83,8 +83,9 @@ class LiveSession {
   // The recorded log, or the followed one.
   const std::string& LogPath() const { return m_logPath; }
   const std::string& CsvPath() const { return m_csvPath; }
-  // Why the CSV is not written (another QELTA writes it), or an empty text.
-  const std::string& CsvHeldBy() const { return m_csvHeld; }
+  // Why the CSV beside the log is not written (another QELTA writes it), or
+  // an empty text.
+  const std::string& CsvNotWritten() const { return m_csvHeld; }
   // Complete frames recorded (timestamp frames not counted).
   std::uint64_t FramesRecorded() const { return m_recorder ? m_recorder->Frames() : 0; }
 

@@ -179,7 +179,7 @@ QString LivePass::StatusLine() const {
                  Counted(report.framesRead, "frame", "frames");
   if (m_recording) line += (m_running ? QStringLiteral("; recording to ") : QStringLiteral("; recorded in ")) + LogPath();
   // Said for as long as it lasts: the recorder of the log writes its CSV.
-  if (!m_session->CsvHeldBy().empty()) line += "; " + FromPathString(m_session->CsvHeldBy()) + ", not written here";
+  if (!m_session->CsvNotWritten().empty()) line += "; " + FromPathString(m_session->CsvNotWritten()) + ", not written here";
   return line;
 }
 
