@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "decode_process.h"
@@ -287,6 +288,8 @@ struct Fault {
   const char* name;
   std::function<void(Outcome&)> run;
 };
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 class LiveFault : public ::testing::TestWithParam<Fault> {};
 
