@@ -19,7 +19,7 @@
 namespace qelta::cli {
 namespace {
 
-constexpr int ExitOk = 0, ExitFailed = 1;
+constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
 
 sigset_t StopSignals() {
   sigset_t set;
@@ -70,6 +70,8 @@ class LiveRun {
     Wire();
     if (m_command.action == CommandLine::Action::Listen) {
       Err("recording to " + m_session->LogPath() + ", its CSV " + m_session->CsvPath());
+    } else if (!m_session->CsvNotWritten().empty()) {
+      Err(m_session->CsvNotWritten() + "; showing the beacons without writing it");
     }
     m_source->Start();
     int status = m_failed ? ExitFailed : QCoreApplication::exec();
@@ -82,11 +84,18 @@ class LiveRun {
       status = ExitFailed;
     }
     ShowLines();
-    m_console.out(Summary(m_session->LogPath(), m_session->Report(), m_session->CsvPath()));
+    m_console.out(SessionSummary());
     return m_failed ? ExitFailed : status;
   }
 
  private:
+  std::string SessionSummary() const {
+    const bool listening = m_command.action == CommandLine::Action::Listen;
+    const std::string csv =
+        m_session->CsvNotWritten().empty() ? m_session->CsvPath() : "no CSV ('" + m_session->CsvPath() + "' is another QELTA's)";
+    return Summary(m_session->LogPath(), m_session->Report(), csv, listening ? "cut short by a lost connection" : "");
+  }
+
   LiveSessionHooks Hooks() {
     LiveSessionHooks hooks;
     hooks.onBeacon = [this](const LiveBeacon& beacon) { m_lines += BeaconLine(beacon); };
@@ -168,6 +177,12 @@ void BlockStopSignals() {
 }
 
 int RunLiveCommand(const CommandLine& command, char decimalSeparator, const Console& console) {
+  if (command.action == CommandLine::Action::Listen) {
+    if (const std::string misnamed = live::TncMisnamed(command.source); !misnamed.empty()) {
+      console.err("qelta-decode: " + misnamed + "\n");
+      return ExitUsage;
+    }
+  }
   if (const std::string problem = Precondition(command); !problem.empty()) {
     console.err("qelta-decode: " + problem + "\n");
     return ExitFailed;

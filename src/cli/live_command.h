@@ -10,7 +10,8 @@ namespace qelta::cli {
 // in every thread so that they arrive here as events; returns the exit
 // status: 0 when ended by a signal, 1 when something could not be waited
 // out (a record folder or CSV that cannot be written, a device that does
-// not exist).
+// not exist), 2 for a source that names no TNC (a serial "device" that is
+// no terminal).
 int RunLiveCommand(const CommandLine& command, char decimalSeparator, const Console& console);
 
 // The signals that end listening, blocked in the calling thread (and the

@@ -10,8 +10,9 @@ std::string Count(std::uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-std::string Summary(const std::string& log, const LoadReport& report, const std::string& csvName) {
-  return log + ": " + LoadSummary(report) + " -> " + csvName + "\n";
+std::string Summary(const std::string& log, const LoadReport& report, const std::string& csvName,
+                    std::string_view cutShortAs) {
+  return log + ": " + LoadSummary(report, cutShortAs) + " -> " + csvName + "\n";
 }
 
 std::string RejectionLine(const std::string& log, const RejectedFrame& frame) {

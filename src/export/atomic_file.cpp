@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "export/writer_lock.h"
 #include "model/error.h"
 
 namespace qelta {
@@ -37,6 +38,10 @@ std::string TempName(const std::string& target, unsigned attempt) {
          std::to_string(attempt);
 }
 
+std::string HeldLive(const std::string& path) {
+  return "cannot replace '" + path + "': another QELTA is writing it (a live recording or a followed log)";
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {
@@ -56,6 +61,7 @@ AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {
       std::free(real);
     }
   }
+  if (exists && S_ISREG(info.st_mode) && !LockTarget()) throw QeltaError(HeldLive(m_target));
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     m_tempPath = TempName(m_replacePath, attempt);
     // 0666 less the umask: the file gets the permissions a plain create gives.
@@ -68,10 +74,28 @@ AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {
   }
   const int error = errno;
   m_tempPath.clear();
+  Unlock();
   throw QeltaError(CannotWrite(m_target, error));
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
+
+// Locks the file about to be replaced against a live writer of it, whose
+// lines would go on into a file no longer there; false when one holds it.
+// A target that cannot be opened has no live writer to mind.
+bool AtomicFile::LockTarget() {
+  if (m_lockFd >= 0) return true;
+  m_lockFd = ::open(m_replacePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (m_lockFd < 0) return true;
+  if (LockAgainstWriters(m_lockFd)) return true;
+  Unlock();
+  return false;
+}
+
+void AtomicFile::Unlock() noexcept {
+  if (m_lockFd >= 0) ::close(m_lockFd);
+  m_lockFd = -1;
+}
 
 void AtomicFile::Write(std::string_view bytes) {
   if (m_fd < 0) throw QeltaError(CannotWrite(m_target, EBADF));
@@ -88,12 +112,18 @@ void AtomicFile::Commit() {
     throw QeltaError(CannotWrite(m_target, error));
   }
   if (m_tempPath.empty()) return;  // written in place
+  // A live writer may have made the target since the start.
+  if (!LockTarget()) {
+    Discard();
+    throw QeltaError(HeldLive(m_target));
+  }
   if (::rename(m_tempPath.c_str(), m_replacePath.c_str()) != 0) {
     const int error = errno;
     Discard();
     throw QeltaError(CannotWrite(m_target, error));
   }
   m_tempPath.clear();
+  Unlock();
 }
 
 void AtomicFile::Discard() noexcept {
@@ -101,6 +131,7 @@ void AtomicFile::Discard() noexcept {
   m_fd = -1;
   if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
   m_tempPath.clear();
+  Unlock();
 }
 
 void DescriptorSink::Write(std::string_view bytes) { WriteAll(m_fd, bytes, m_name); }

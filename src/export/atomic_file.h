@@ -16,7 +16,9 @@ class OutputSink {
 // file beside the target, and Commit renames it over the target. Without
 // Commit (an error, an exception) the temporary file is removed and any
 // earlier file at the target is left as it was. A target that is a device
-// or a pipe is written in place, as it cannot be replaced.
+// or a pipe is written in place, as it cannot be replaced. A target a live
+// session is writing (writer_lock.h) is not replaced: the constructor or
+// Commit throws QeltaError saying so.
 class AtomicFile final : public OutputSink {
  public:
   // Throws QeltaError naming the target when the temporary file cannot be
@@ -33,11 +35,14 @@ class AtomicFile final : public OutputSink {
 
  private:
   void Discard() noexcept;
+  bool LockTarget();
+  void Unlock() noexcept;
 
   std::string m_target;
   std::string m_replacePath;  // the target, or the file its link points to
   std::string m_tempPath;     // empty when writing in place
   int m_fd = -1;
+  int m_lockFd = -1;  // the target's, held until it is replaced
 };
 
 // An already open file descriptor, such as standard output. name is what

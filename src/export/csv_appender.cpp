@@ -6,20 +6,48 @@
 #include <cerrno>
 #include <cstring>
 
+#include "export/writer_lock.h"
 #include "model/error.h"
 
 namespace qelta {
 
 CsvAppender::CsvAppender(std::string path, char decimalSeparator, bool receptionColumn)
     : m_path(std::move(path)), m_receptionColumn(receptionColumn), m_writer(m_end, decimalSeparator) {
-  m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  constexpr int Flags = O_WRONLY | O_APPEND | O_CLOEXEC;
+  m_fd = ::open(m_path.c_str(), Flags | O_CREAT | O_EXCL, 0644);
+  const bool created = m_fd >= 0;
+  if (!created && errno == EEXIST) m_fd = ::open(m_path.c_str(), Flags);
   if (m_fd < 0) throw QeltaError("cannot write '" + m_path + "': " + std::strerror(errno));
-  m_writer.WriteHeader(m_receptionColumn);
-  m_writer.Flush();
+  if (!LockAsWriter(m_fd)) {
+    Close();
+    throw CsvHeld("'" + m_path + "' is being written by another QELTA");
+  }
+  try {
+    // Emptied only now that it is ours.
+    if (::ftruncate(m_fd, 0) != 0) throw QeltaError("cannot write '" + m_path + "': " + std::strerror(errno));
+    m_writer.WriteHeader(m_receptionColumn);
+    m_writer.Flush();
+  } catch (const QeltaError&) {
+    if (created) {
+      Remove();
+    } else {
+      Close();
+    }
+    throw;
+  }
 }
 
-CsvAppender::~CsvAppender() {
+CsvAppender::~CsvAppender() { Close(); }
+
+void CsvAppender::Remove() {
+  if (m_fd < 0) return;
+  ::unlink(m_path.c_str());
+  Close();
+}
+
+void CsvAppender::Close() {
   if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
 }
 
 void CsvAppender::Append(const TelemetryRecord& record, ReceivedMs received) {

@@ -4,17 +4,27 @@
 
 #include "export/atomic_file.h"
 #include "export/csv_writer.h"
+#include "model/error.h"
 
 namespace qelta {
+
+// The CSV is being written by another live session (its lock is held).
+class CsvHeld : public QeltaError {
+ public:
+  using QeltaError::QeltaError;
+};
 
 // The CSV of a log that is still growing. Lines gather in a buffer and go
 // to the end of the file in one write per Flush, so the file grows by
 // whole lines and is never rewritten: a day-long session costs I/O in
-// proportion to its lines.
+// proportion to its lines. It holds the file's writer lock (writer_lock.h)
+// while open.
 class CsvAppender {
  public:
   // Creates (or empties) the file at path and writes the header line; throws
-  // QeltaError naming the file.
+  // QeltaError naming the file, and CsvHeld, the file untouched, when
+  // another writer holds it. A file it created is removed again when the
+  // header cannot be written.
   CsvAppender(std::string path, char decimalSeparator, bool receptionColumn);
   ~CsvAppender();
   CsvAppender(const CsvAppender&) = delete;
@@ -29,6 +39,10 @@ class CsvAppender {
   // Empties the file down to its header line (the log it follows started
   // over).
   void StartOver();
+  // Removes the file (it has no line of a recorded frame) and closes it.
+  void Remove();
+  // Closes the file, letting another writer have it.
+  void Close();
 
   const std::string& Path() const { return m_path; }
   bool Pending() const { return m_writer.Buffered() > 0; }

@@ -52,6 +52,13 @@ std::uint64_t LogRecorder::Add(std::int64_t receivedMs, std::span<const std::uin
   return frameOffset;
 }
 
+void LogRecorder::RemoveIfEmpty() {
+  if (m_fd < 0 || m_size > 0) return;
+  ::unlink(m_path.c_str());
+  ::close(m_fd);
+  m_fd = -1;
+}
+
 std::uint64_t LogRecorder::Record(std::int64_t receivedMs, std::span<const std::uint8_t> wireFrame) {
   const std::uint64_t frameOffset = Add(receivedMs, wireFrame);
   Write();

@@ -33,6 +33,9 @@ class LogRecorder {
   // QeltaError (a full disk); the log then ends with the frames written
   // before, and what was added is dropped.
   void Write();
+  // Removes the log when no frame has reached it (a folder full from the
+  // start): a failed recording leaves no empty file behind.
+  void RemoveIfEmpty();
   // Add and Write.
   std::uint64_t Record(std::int64_t receivedMs, std::span<const std::uint8_t> wireFrame);
 

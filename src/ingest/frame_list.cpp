@@ -86,7 +86,7 @@ std::size_t FrameList::MemoryBytes() const {
   return bytes + m_callIndex.size() * (sizeof(std::string) + 2 * sizeof(void*) + sizeof(std::uint32_t));
 }
 
-std::string LoadSummary(const LoadReport& report) {
+std::string LoadSummary(const LoadReport& report, std::string_view cutShortAs) {
   std::string line = std::to_string(report.framesRead);
   line.append(" frames read, ").append(std::to_string(report.beacons)).append(" beacons decoded, ");
   line.append(std::to_string(report.Rejected())).append(" rejected");
@@ -96,10 +96,13 @@ std::string LoadSummary(const LoadReport& report) {
     const auto n = report.byVerdict[static_cast<std::size_t>(v)];
     if (verdict == FrameVerdict::Beacon || n == 0) continue;
     if (!reasons.empty()) reasons.append(", ");
-    reasons.append(std::to_string(n)).append(" ").append(Describe(verdict));
+    const bool renamed = verdict == FrameVerdict::CutShort && !cutShortAs.empty();
+    reasons.append(std::to_string(n)).append(" ").append(renamed ? cutShortAs : Describe(verdict));
   }
   if (!reasons.empty()) line.append(" (").append(reasons).append(")");
-  if (report.timestamps > 0) line.append(", ").append(std::to_string(report.timestamps)).append(" timestamps");
+  if (report.timestamps > 0) {
+    line.append(", ").append(std::to_string(report.timestamps)).append(report.timestamps == 1 ? " timestamp" : " timestamps");
+  }
   return line;
 }
 

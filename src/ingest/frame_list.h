@@ -93,6 +93,8 @@ class FrameList {
 
 // "N frames read, M beacons decoded, K rejected (a another station, ...)":
 // the batch command's summary words, without the log and CSV names.
-std::string LoadSummary(const LoadReport& report);
+// cutShortAs, when given, names the frames cut short instead (a live
+// source's are cut by a lost connection, not by the end of a file).
+std::string LoadSummary(const LoadReport& report, std::string_view cutShortAs = {});
 
 }  // namespace qelta

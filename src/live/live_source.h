@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-#include <algorithm>
 #include <QObject>
 #include <QString>
 
@@ -44,32 +43,32 @@ class LiveSource : public QObject {
 // The most read at a time.
 inline constexpr qint64 ReadSize = 64 << 10;
 
-// Hands on everything the device has, read by read, through buffer.
+// Hands on everything the device has, read by read, through buffer. A
+// receiver may close the device (a full disk ends the run): reading stops
+// there.
 template <typename Device>
 void ReadAvailable(Device& device, QByteArray& buffer, LiveSource& source) {
   buffer.resize(ReadSize);
-  for (;;) {
+  while (device.isOpen()) {
     const qint64 n = device.read(buffer.data(), ReadSize);
     if (n <= 0) return;
     emit source.bytesReceived(QByteArray::fromRawData(buffer.constData(), n));
   }
 }
 
-// The pause before the next attempt to connect: 1 s, doubled at each
-// failure up to 10 s, back to 1 s once connected.
+// The pause before the next attempt to reach the TNC. A TNC only hands
+// its frames to the clients connected when it decodes them, so the first
+// ten minutes of an absence are tried often enough to be back within a
+// quarter of a second (a refused attempt costs microseconds); a TNC gone
+// for longer is tried every 2 s.
 class RetryDelay {
  public:
-  int NextMs() {
-    const int delay = m_ms;
-    m_ms = std::min(m_ms * 2, MaxMs);
-    return delay;
-  }
-  void Reset() { m_ms = FirstMs; }
+  static constexpr int ShortMs = 150;
+  static constexpr int LongMs = 2000;
+  static constexpr qint64 ShortForMs = 10 * 60 * 1000;
 
- private:
-  static constexpr int FirstMs = 1000;
-  static constexpr int MaxMs = 10000;
-  int m_ms = FirstMs;
+  // The pause after an absence of absentMs so far.
+  static int AfterMs(qint64 absentMs) { return absentMs < ShortForMs ? ShortMs : LongMs; }
 };
 
 }  // namespace qelta::live

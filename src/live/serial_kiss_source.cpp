@@ -10,7 +10,10 @@ SerialKissSource::SerialKissSource(QString device, qint32 baud, QObject* parent)
   // A peer faster than the decoding waits in the kernel's buffer, not in
   // ours: memory stays bounded whatever it sends.
   m_port.setReadBufferSize(ReadSize);
-  connect(&m_port, &QSerialPort::readyRead, this, [this] { ReadAvailable(m_port, m_buffer, *this); });
+  connect(&m_port, &QSerialPort::readyRead, this, [this] {
+    m_retry.Receiving();
+    ReadAvailable(m_port, m_buffer, *this);
+  });
 }
 
 QString SerialKissSource::Name() const { return m_device + "@" + QString::number(m_baud); }

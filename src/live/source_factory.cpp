@@ -1,5 +1,9 @@
 #include "live/source_factory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -26,6 +30,22 @@ std::string TncProblem(const SourceAddress& address) {
     return "no device '" + address.device + "'";
   }
   return "";
+}
+
+std::string TncMisnamed(const SourceAddress& address) {
+  if (address.kind != SourceAddress::Kind::Serial) return "";
+  struct stat info {};
+  if (::stat(address.device.c_str(), &info) != 0) return "";  // TncProblem's
+  bool terminal = false;
+  if (S_ISCHR(info.st_mode)) {
+    // Only a character device can be one; opened without becoming the
+    // controlling terminal and without waiting for a carrier.
+    const int fd = ::open(address.device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";  // no access: the serial port says so when opened
+    terminal = ::isatty(fd) == 1;
+    ::close(fd);
+  }
+  return terminal ? "" : "'" + address.device + "' is not a serial device";
 }
 
 std::string FollowedLogProblem(const std::string& path) {

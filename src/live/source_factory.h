@@ -21,6 +21,10 @@ std::unique_ptr<LiveSource> MakeFollowedLog(const std::string& path);
 // Why the TNC cannot be listened to at all (a serial device that does not
 // exist), or an empty text.
 std::string TncProblem(const SourceAddress& address);
+// Why the address names no TNC whatever is plugged in later (a serial
+// "device" that is a file, a folder, /dev/null: no terminal), or an empty
+// text. A usage error, refused at once.
+std::string TncMisnamed(const SourceAddress& address);
 // Why the log cannot be followed at all, or an empty text.
 std::string FollowedLogProblem(const std::string& path);
 

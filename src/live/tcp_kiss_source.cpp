@@ -38,7 +38,10 @@ TcpKissSource::TcpKissSource(QString host, quint16 port, QObject* parent)
   // A peer faster than the decoding waits in the kernel's buffer, not in
   // ours: memory stays bounded whatever it sends.
   m_socket.setReadBufferSize(ReadSize);
-  connect(&m_socket, &QTcpSocket::readyRead, this, [this] { ReadAvailable(m_socket, m_buffer, *this); });
+  connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+    m_retry.Receiving();
+    ReadAvailable(m_socket, m_buffer, *this);
+  });
 }
 
 QString TcpKissSource::Name() const {

@@ -9,7 +9,7 @@
 namespace qelta::live {
 
 // KISS over TCP (Dire Wolf's port 8001, soundmodems' 8100): connects,
-// reconnects after a loss or a refusal with a growing pause, and hands on
+// reconnects after a loss or a refusal (TncRetry's pauses), and hands on
 // every byte received.
 class TcpKissSource final : public LiveSource {
   Q_OBJECT

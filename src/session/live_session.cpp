@@ -1,6 +1,7 @@
 #include "session/live_session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "export/output_path.h"
 #include "model/error.h"
@@ -33,28 +34,90 @@ void AppendCapped(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> 
 LiveSession::LiveSession(const LiveSessionOptions& options, LiveSessionHooks hooks)
     : m_hooks(std::move(hooks)),
       m_recorder(Recorder(options)),
-      m_logPath(m_recorder ? m_recorder->Path() : options.followedLog),
-      m_csv(CsvPathOf(m_logPath), options.decimalSeparator, options.receptionColumn) {
+      m_logPath(m_recorder ? m_recorder->Path() : options.followedLog) {
+  try {
+    m_csvPath = CsvPathOf(m_logPath);
+    m_csv = std::make_unique<CsvAppender>(m_csvPath, options.decimalSeparator, options.receptionColumn);
+  } catch (const CsvHeld& held) {
+    // The recorder of a followed log writes its CSV; a recording's own CSV
+    // held by someone else is an error like any other.
+    if (m_recorder) {
+      m_recorder->RemoveIfEmpty();
+      throw;
+    }
+    m_csvHeld = held.what();
+  } catch (const QeltaError&) {
+    if (m_recorder) m_recorder->RemoveIfEmpty();
+    throw;
+  }
+  WireHooks();
+}
+
+// The intake's hooks: the CSV gets each line at once (it is written after
+// the log); the caller's hooks hear of each frame once it is written.
+void LiveSession::WireHooks() {
   m_loadHooks.onBeaconFrame = [this](const BeaconFrame& frame, const TelemetryRecord& record) {
     ++m_beacons;
-    m_csv.Append(record, frame.receivedMs);
-    if (m_hooks.onBeacon) m_hooks.onBeacon(LiveBeacon{m_beacons, record, frame.receivedMs, frame.bytes, frame.offset});
+    if (m_csv) m_csv->Append(record, frame.receivedMs);
+    if (!m_hooks.onBeacon) return;
+    m_untold.push_back([this, number = m_beacons, record, ms = frame.receivedMs,
+                        bytes = std::vector<std::uint8_t>(frame.bytes.begin(), frame.bytes.end()), offset = frame.offset] {
+      m_hooks.onBeacon(LiveBeacon{number, record, ms, bytes, offset});
+    });
   };
-  m_loadHooks.onRejected = m_hooks.onRejected;
-  m_loadHooks.onTimestamp = m_hooks.onTimestamp;
+  if (m_hooks.onRejected) {
+    m_loadHooks.onRejected = [this](const RejectedFrame& frame) {
+      m_untold.push_back([this, frame, source = std::string(frame.source)] {
+        RejectedFrame told = frame;
+        told.source = source;
+        m_hooks.onRejected(told);
+      });
+    };
+  }
+  if (m_hooks.onTimestamp) {
+    m_loadHooks.onTimestamp = [this](std::uint64_t offset, std::optional<std::int64_t> ms) {
+      m_untold.push_back([this, offset, ms] { m_hooks.onTimestamp(offset, ms); });
+    };
+  }
 }
 
 void LiveSession::Receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
-  TakeFrames(bytes, nowMs);
-  if (m_recorder) {
-    try {
-      m_recorder->Write();
-    } catch (const QeltaError&) {
-      m_csv.Discard();  // their frames are not in the log
-      throw;
-    }
+  m_reportBefore = m_report;
+  m_beaconsBefore = m_beacons;
+  try {
+    TakeFrames(bytes, nowMs);
+    if (m_recorder) m_recorder->Write();
+  } catch (const QeltaError&) {
+    WriteFailed();
+    throw;
   }
-  if (m_csv.Pending()) m_csv.Flush();
+  // In the log now: told, whatever becomes of their CSV lines.
+  try {
+    if (m_csv && m_csv->Pending()) m_csv->Flush();
+  } catch (const QeltaError&) {
+    Tell();
+    throw;
+  }
+  Tell();
+}
+
+// The piece is not in the log: it is neither counted nor told. A
+// recording that never got a frame into its log leaves no file.
+void LiveSession::WriteFailed() {
+  if (m_csv) m_csv->Discard();
+  m_untold.clear();
+  m_report = m_reportBefore;
+  m_beacons = m_beaconsBefore;
+  if (m_recorder && m_recorder->Frames() == 0) {
+    m_recorder->RemoveIfEmpty();
+    if (m_csv) m_csv->Remove();
+  }
+}
+
+void LiveSession::Tell() {
+  // Moved out first: a hook may end the session.
+  std::vector<std::function<void()>> untold = std::exchange(m_untold, {});
+  for (const auto& tell : untold) tell();
 }
 
 void LiveSession::TakeFrames(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
@@ -119,7 +182,8 @@ void LiveSession::EndFrame() {
 
 void LiveSession::ConnectionLost() {
   EndFrame();
-  if (m_csv.Pending()) m_csv.Flush();
+  if (m_csv && m_csv->Pending()) m_csv->Flush();
+  Tell();
 }
 
 void LiveSession::StartOver() {
@@ -128,12 +192,17 @@ void LiveSession::StartOver() {
   m_intake.SetPendingTime(std::nullopt);
   m_report = LoadReport();
   m_beacons = 0;
-  m_csv.StartOver();
+  m_untold.clear();
+  if (m_csv) m_csv->StartOver();
 }
 
 void LiveSession::Finish() {
   EndFrame();
-  m_csv.Flush();
+  if (m_csv) {
+    m_csv->Flush();
+    m_csv->Close();
+  }
+  Tell();
 }
 
 }  // namespace qelta

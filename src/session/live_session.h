@@ -55,14 +55,19 @@ struct LiveSessionHooks {
 class LiveSession {
  public:
   // Creates the recorded log (when recording) and the CSV beside the log;
-  // throws QeltaError naming what could not be created.
+  // throws QeltaError naming what could not be created, and leaves nothing
+  // created then. A followed log whose CSV another QELTA writes (it records
+  // that log) is decoded without writing the CSV: CsvNotWritten tells.
   LiveSession(const LiveSessionOptions& options, LiveSessionHooks hooks);
 
   // The next bytes, received at nowMs: frames are taken, recorded and
   // decoded; the log gets the piece's frames in one write, then the CSV
-  // their lines in one write. Throws QeltaError when the log or the CSV
-  // cannot be written; what was written before stays whole, and the CSV
-  // never has a line whose frame is not in the log.
+  // their lines in one write; the hooks hear of the frames once they are in
+  // the log. Throws QeltaError when the log or the CSV cannot be written;
+  // what was written before stays whole, and the CSV never has a line whose
+  // frame is not in the log. A piece the log could not take is neither
+  // counted nor told; a recording that fails before its first frame is
+  // written leaves no file.
   void Receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
   // The connection was lost: a frame it cut off is counted cut short and
   // not recorded; the bytes after the next connection start afresh.
@@ -71,13 +76,16 @@ class LiveSession {
   // new content, the CSV with it.
   void StartOver();
   // Ends the session: a frame left unfinished is cut short, the CSV gets
-  // its last lines.
+  // its last lines and is closed (another writer may have it then).
   void Finish();
 
   const LoadReport& Report() const { return m_report; }
   // The recorded log, or the followed one.
   const std::string& LogPath() const { return m_logPath; }
-  const std::string& CsvPath() const { return m_csv.Path(); }
+  const std::string& CsvPath() const { return m_csvPath; }
+  // Why the CSV beside the log is not written (another QELTA writes it), or
+  // an empty text.
+  const std::string& CsvNotWritten() const { return m_csvHeld; }
   // Complete frames recorded (timestamp frames not counted).
   std::uint64_t FramesRecorded() const { return m_recorder ? m_recorder->Frames() : 0; }
 
@@ -85,7 +93,10 @@ class LiveSession {
   void TakeFrames(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
   void KeepUnfinished(std::span<const std::uint8_t> bytes, std::uint64_t pieceStart);
   std::span<const std::uint8_t> WireFrame(std::span<const std::uint8_t> bytes, std::uint64_t pieceStart);
+  void WireHooks();
   void EndFrame();
+  void WriteFailed();
+  void Tell();
 
   LiveSessionHooks m_hooks;
   LoadHooks m_loadHooks;
@@ -94,8 +105,15 @@ class LiveSession {
   KissFramer m_framer;
   std::unique_ptr<LogRecorder> m_recorder;
   std::string m_logPath;
-  CsvAppender m_csv;
+  std::string m_csvPath;
+  std::unique_ptr<CsvAppender> m_csv;  // none when another writer holds it
+  std::string m_csvHeld;
   std::uint64_t m_beacons = 0;
+  // What the hooks are told once the frames are written, and the counts
+  // as they were before the piece, for a piece that cannot be written.
+  std::vector<std::function<void()>> m_untold;
+  LoadReport m_reportBefore;
+  std::uint64_t m_beaconsBefore = 0;
   // The wire bytes of the frame being assembled that came in earlier
   // pieces (recording only), and the frame handed to the recorder.
   std::vector<std::uint8_t> m_unfinished;

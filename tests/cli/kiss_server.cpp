@@ -58,9 +58,9 @@ void KissServer::Close() {
   m_listener = -1;
 }
 
-bool KissServer::Accept() {
+bool KissServer::Accept(int timeoutMs) {
   pollfd wait{m_listener, POLLIN, 0};
-  if (::poll(&wait, 1, 20'000) != 1) return false;
+  if (::poll(&wait, 1, timeoutMs) != 1) return false;
   m_client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
   const int on = 1;
   ::setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

@@ -20,8 +20,10 @@ class KissServer {
   void Listen();
   // Stops listening: connecting is refused until Listen again.
   void Close();
-  // Waits for the client (up to 20 s); false when none came.
-  bool Accept();
+  // Waits for the client (up to 20 s, or timeoutMs); false when none came.
+  // With 0, takes only a client that has already connected: the kernel
+  // completes a connection before it is accepted.
+  bool Accept(int timeoutMs = 20'000);
   // Sends the bytes in pieces of the given sizes, repeated, with a short
   // pause now and then so that they arrive as separate reads.
   void Send(std::span<const std::uint8_t> bytes, std::span<const std::size_t> pieces);

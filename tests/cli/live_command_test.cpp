@@ -20,75 +20,13 @@
 #include "ingest/kiss_framer.h"
 #include "ingest/timestamp_frame.h"
 #include "kiss_server.h"
+#include "live_checks.h"
 #include "temp_dir.h"
 
 namespace qelta::testing {
 namespace {
 
 using framegen::Bytes;
-
-// The frames a TNC sends: beacons (counter i) among other stations' frames,
-// escapes and padding, each as its wire bytes FEND to FEND.
-std::vector<Bytes> TncFrames(int count) {
-  std::vector<Bytes> frames;
-  for (int i = 0; i < count; ++i) {
-    framegen::InfoField info{};
-    info[7] = static_cast<std::uint8_t>(i);
-    info[20] = Fend;  // travels escaped
-    if (i % 3 == 1) {
-      frames.push_back(framegen::KissWrap(framegen::UiFrame({"APRS", 0}, {"N0CALL", i % 16}, Bytes(20 + i % 40, 0xDB))));
-    } else {
-      frames.push_back(framegen::KissWrap(framegen::BeaconFrame(info)));
-    }
-  }
-  return frames;
-}
-
-// The recorded log without its timestamp frames, which must stand before
-// every frame; false when one is missing.
-bool WithoutTimestamps(const std::string& log, Bytes& frames, std::size_t& timestamps) {
-  const std::string text = ReadFile(log);
-  const Bytes bytes(text.begin(), text.end());
-  KissFramer framer;
-  framer.Push(bytes);
-  bool dated = false;
-  timestamps = 0;
-  while (framer.Next()) {
-    const auto open = static_cast<std::ptrdiff_t>(framer.FrameOffset());
-    const auto close = static_cast<std::ptrdiff_t>(framer.BytesRead());
-    if (IsTimestampFrame(framer.Data(), framer.Fault())) {
-      ++timestamps;
-      dated = true;
-    } else if (!framer.Data().empty()) {
-      if (!dated) return false;
-      frames.insert(frames.end(), bytes.begin() + open, bytes.begin() + close);
-      dated = false;
-    }
-  }
-  return !framer.Finish();
-}
-
-std::string RecordedLog(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".kss") return entry.path().string();
-  }
-  return "";
-}
-
-// The batch command's CSV of a log, with the reception column.
-std::string BatchCsv(const std::string& log, const std::string& csv, bool utc = true) {
-  const cli::Console console{[](std::string_view) {}, [](std::string_view) {}, -1, {}};
-  std::vector<std::string> args = {"-o", csv, log};
-  if (utc) args.insert(args.begin(), "--utc");
-  cli::RunCommand(cli::ParseCommandLine(args), '.', console);
-  return ReadFile(csv);
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 const std::size_t OddPieces[] = {1, 7, 2, 64, 3, 500, 13, 1};
 
@@ -149,7 +87,7 @@ TEST(LiveCommand, ListenRecordsEveryCompleteFrameOnce) {
   EXPECT_EQ(csv, BatchCsv(log, dir.File("batch.out")));
   EXPECT_EQ(Count(run.err, "waiting for the TNC at " + source + ": connection refused"), 2u);
   EXPECT_EQ(Count(run.err, "connected to " + source), 3u);
-  EXPECT_NE(run.out.find("90 frames read, 59 beacons decoded, 31 rejected (29 another station, 2 cut short"),
+  EXPECT_NE(run.out.find("90 frames read, 59 beacons decoded, 31 rejected (29 another station, 2 cut short by a lost connection)"),
             std::string::npos)
       << run.out;
 }

@@ -103,5 +103,16 @@ TEST(LoadSummary, CountsFramesBeaconsAndEachReasonInTheBatchCommandsWords) {
   EXPECT_EQ(LoadSummary(LoadReport{}), "0 frames read, 0 beacons decoded, 0 rejected");
 }
 
+// A live source names its cut frames for what cut them; one timestamp is
+// one.
+TEST(LoadSummary, NamesCutFramesAsToldAndCountsOneTimestamp) {
+  LoadReport report;
+  report.framesRead = 2;
+  report.byVerdict[static_cast<std::size_t>(FrameVerdict::CutShort)] = 2;
+  report.timestamps = 1;
+  EXPECT_EQ(LoadSummary(report, "cut short by a lost connection"),
+            "2 frames read, 0 beacons decoded, 2 rejected (2 cut short by a lost connection), 1 timestamp");
+}
+
 }  // namespace
 }  // namespace qelta

@@ -64,6 +64,7 @@ TEST(Recording, AFolderThatCannotTakeTheLogIsAnError) {
 
 // The disk fills while beacons arrive: the error comes back, and the log
 // and the CSV hold whole frames and whole lines, the CSV those of the log.
+// What was told and counted is what the log holds, not a beacon more.
 TEST(Recording, AFullDiskLeavesWholeFramesAndWholeLines) {
   TempDir dir;
   Bytes sent;
@@ -71,14 +72,19 @@ TEST(Recording, AFullDiskLeavesWholeFramesAndWholeLines) {
   LiveSessionOptions options;
   options.recordFolder = dir.Path().string();
   std::string log;
+  std::uint64_t told = 0;
+  LoadReport counted;
+  LiveSessionHooks hooks;
+  hooks.onBeacon = [&](const LiveBeacon& beacon) { told = beacon.number; };
   testing::WithFileSizeLimit(12'000, [&] {
-    LiveSession session(options, {});
+    LiveSession session(options, hooks);
     log = session.LogPath();
     EXPECT_THROW(
         for (std::size_t at = 0; at < sent.size(); at += 150) {
           session.Receive(std::span(sent).subspan(at, std::min<std::size_t>(150, sent.size() - at)), 5);
         },
         QeltaError);
+    counted = session.Report();
   });
   const LoadReport again = LoadLog(log, {});
   EXPECT_GT(again.beacons, 30u);
@@ -86,7 +92,10 @@ TEST(Recording, AFullDiskLeavesWholeFramesAndWholeLines) {
   EXPECT_EQ(again.timestamps, again.beacons);
   const std::string csv = testing::ReadFile(dir.File(std::filesystem::path(log).stem().string() + ".csv"));
   EXPECT_EQ(csv.back(), '\n');
-  EXPECT_LE(static_cast<std::uint64_t>(std::count(csv.begin(), csv.end(), '\n')), again.beacons + 1);
+  const auto lines = static_cast<std::uint64_t>(std::count(csv.begin(), csv.end(), '\n'));
+  EXPECT_LE(lines, again.beacons + 1);
+  EXPECT_EQ(told, again.beacons);
+  EXPECT_EQ(counted.beacons, told);
 }
 
 }  // namespace

@@ -276,6 +276,9 @@ TEST_F(LiveWindowTest, WhatCannotStartSaysWhy) {
       {"serial device missing",
        [&](ui::MainWindow& w) { w.ConnectTo("/dev/qelta-no-such-tty@9600", QString::fromStdString(dir.Path().string())); },
        "no device '/dev/qelta-no-such-tty'"},
+      {"serial path that is no terminal",
+       [&](ui::MainWindow& w) { w.ConnectTo("/dev/null@9600", QString::fromStdString(dir.Path().string())); },
+       "'/dev/null' is not a serial device"},
       {"followed log missing", [&](ui::MainWindow& w) { w.Follow(QString::fromStdString(dir.File("gone.kss"))); },
        "cannot open log '" + dir.File("gone.kss") + "': No such file or directory"},
   };

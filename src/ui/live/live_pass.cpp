@@ -184,6 +184,8 @@ QString LivePass::StatusLine() const {
   QString line = m_state + ": " + Counted(report.beacons, "beacon", "beacons") + ", " +
                  Counted(report.framesRead, "frame", "frames");
   if (m_recording) line += (m_running ? QStringLiteral("; recording to ") : QStringLiteral("; recorded in ")) + LogPath();
+  // Said for as long as it lasts: the recorder of the log writes its CSV.
+  if (!m_session->CsvNotWritten().empty()) line += "; " + FromPathString(m_session->CsvNotWritten()) + ", not written here";
   return line;
 }
 
@@ -196,6 +198,7 @@ std::unique_ptr<LivePass> MakeTncPass(const QString& source, const QString& fold
   const std::optional<SourceAddress> address = ParseSourceAddress(source.toStdString(), &error);
   if (!address) throw QeltaError(error);
   // Checked before the record is created, so that none is left empty.
+  if (const std::string misnamed = live::TncMisnamed(*address); !misnamed.empty()) throw QeltaError(misnamed);
   if (const std::string problem = live::TncProblem(*address); !problem.empty()) throw QeltaError(problem);
   LiveSessionOptions options;
   options.recordFolder = ToPathString(folder);
