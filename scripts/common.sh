@@ -23,9 +23,14 @@ install_missing() {
   fi
 }
 
+# QELTA_WERROR=ON (test.sh sets it) makes every warning in our code an error;
+# a user's build with a newer compiler should not stop at a new warning.
+WERROR="${QELTA_WERROR:-OFF}"
+
 build() {
   # Configuring again is quick and keeps the options of this script, whatever
   # an earlier hand-made configure of build/ chose.
-  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQELTA_BUILD_GUI=ON -DQELTA_BUILD_BENCH=ON >/dev/null
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQELTA_BUILD_GUI=ON -DQELTA_BUILD_BENCH=ON \
+    -DQELTA_WERROR="$WERROR" >/dev/null
   cmake --build "$BUILD" -j"$(nproc)"
 }

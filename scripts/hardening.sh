@@ -11,6 +11,7 @@
 # violated invariant.
 #
 #   QELTA_FUZZ_SECONDS   length of the fuzzing run (default 60; 0 skips it)
+#   QELTA_WERROR         ON makes compiler warnings errors (test.sh sets it)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,21 +19,28 @@ ASAN_BUILD="$ROOT/build-asan"
 FUZZ_BUILD="$ROOT/build-fuzz"
 JOBS="$(nproc)"
 FUZZ_SECONDS="${QELTA_FUZZ_SECONDS:-60}"
+WERROR="${QELTA_WERROR:-OFF}"
 
 # A sanitizer report ends the program with a stack that names the line.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export ASAN_OPTIONS="abort_on_error=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
-configure_once() {
+# The first configure gives a folder its options; later runs only pass the
+# ones a run may change (an existing cache keeps the rest, and reconfiguring
+# with the same compiler is quick).
+configure() {
   local dir="$1"
   shift
-  [[ -f "$dir/CMakeCache.txt" ]] || cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQELTA_SANITIZE=ON -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF "$@"
+  if [[ -f "$dir/CMakeCache.txt" ]]; then
+    cmake -S "$ROOT" -B "$dir" -DQELTA_WERROR="$WERROR" >/dev/null
+  else
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELTA_WERROR="$WERROR" "$@"
+  fi
 }
 
 sanitizer_tests() {
   echo "== sanitizer build and tests ($ASAN_BUILD)"
-  configure_once "$ASAN_BUILD"
+  configure "$ASAN_BUILD" -DQELTA_SANITIZE=ON -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF
   cmake --build "$ASAN_BUILD" -j"$JOBS"
   (cd "$ASAN_BUILD" && ctest --output-on-failure -j"$JOBS")
 }
@@ -46,9 +54,8 @@ thread_sanitizer_tests() {
   fi
   local dir="$ROOT/build-tsan"
   echo "== thread sanitizer build and tests ($dir)"
-  [[ -f "$dir/CMakeCache.txt" ]] || cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
-    -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF
+  configure "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF
   cmake --build "$dir" -j"$JOBS" --target export_tests cli_tests archive_tests
   TSAN_OPTIONS="halt_on_error=1" "$dir/tests/export/export_tests" --gtest_brief=1
   TSAN_OPTIONS="halt_on_error=1" "$dir/tests/cli/cli_tests" --gtest_brief=1
@@ -107,7 +114,8 @@ fuzz_run() {
     return
   fi
   echo "== fuzz_log build ($FUZZ_BUILD) and a ${FUZZ_SECONDS}s run"
-  configure_once "$FUZZ_BUILD" -DCMAKE_CXX_COMPILER=clang++ -DQELTA_FUZZ=ON -DBUILD_TESTING=OFF
+  configure "$FUZZ_BUILD" -DCMAKE_CXX_COMPILER=clang++ -DQELTA_FUZZ=ON -DQELTA_SANITIZE=ON -DBUILD_TESTING=OFF \
+    -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF
   cmake --build "$FUZZ_BUILD" -j"$JOBS" --target fuzz_log
   make_seeds
   mkdir -p "$FUZZ_BUILD/corpus" "$FUZZ_BUILD/artifacts"

@@ -1,12 +1,7 @@
 #include "archive/archive.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 
 #include "archive/archive_file.h"
 #include "archive/beacon_keys.h"
@@ -41,25 +36,6 @@ void ReadStats(Database& db, ArchiveStats& stats) {
 }
 
 }  // namespace
-
-SourceFile DescribeFile(const std::string& path, SourceKind kind) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    throw QeltaError("'" + path + "': cannot open (" + std::strerror(errno) + ")");
-  }
-  if (S_ISDIR(info.st_mode)) throw QeltaError("'" + path + "': is a folder, not a file");
-  std::error_code error;
-  auto absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
-  if (error) absolute = std::filesystem::absolute(path);
-  return {absolute.string(), static_cast<std::int64_t>(info.st_size),
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, kind};
-}
-
-std::array<std::uint8_t, 93> TelemetryFrame(std::span<const std::uint8_t> telemetry) {
-  std::array<std::uint8_t, 93> frame{};
-  std::copy_n(telemetry.begin(), std::min(telemetry.size(), TelemetrySize), frame.begin() + TelemetryOffset);
-  return frame;
-}
 
 Archive::Archive(const std::string& path, ArchiveAccess access)
     : m_path(path), m_db(OpenArchiveFile(path, access)), m_keys(std::make_unique<BeaconKeys>()), m_access(access) {}
@@ -151,8 +127,9 @@ void Archive::ForEachReception(const std::function<void(const ArchivedReception&
 std::vector<std::string> Archive::LogPaths() {
   std::vector<std::string> paths(1);
   Statement read = m_db.Prepare("SELECT id, path FROM logs ORDER BY id");
-  // A log a pass makes 16 million centuries of passes: an id beyond that
-  // (or below 1) is a damaged file's, left out rather than made room for.
+  // One log a pass, a few passes a day: 2^24 logs (16.7 million) are
+  // thousands of years of passes. An id beyond that (or below 1) is a
+  // damaged file's, left out rather than made room for.
   constexpr std::int64_t MostLogs = std::int64_t{1} << 24;
   while (read.Step()) {
     if (read.Int(0) < 1 || read.Int(0) > MostLogs) continue;

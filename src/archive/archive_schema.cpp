@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "archive/archive.h"
 #include "archive/beacon_appender.h"
 #include "archive/reception_blocks.h"
 #include "archive/sqlite_db.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "archive/archive.h"
 #include "archive/little_endian.h"
+#include "ingest/beacon_check.h"
 #include "model/error.h"
 
 namespace qelta::archive {

@@ -4,9 +4,9 @@
 #include <bit>
 #include <string>
 
-#include "archive/archive.h"
 #include "archive/little_endian.h"
 #include "archive/sqlite_db.h"
+#include "ingest/beacon_check.h"
 #include "model/error.h"
 
 namespace qelta::archive {

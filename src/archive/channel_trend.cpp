@@ -25,10 +25,6 @@ std::size_t UpperBound(std::span<const double> xs, std::span<const std::uint32_t
       std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) { return xs[i] <= x; }) - sorted.begin());
 }
 
-}  // namespace
-
-namespace {
-
 constexpr int SatTimeChannel = 3;
 
 // Room for a whole archive's column, asked to be backed by huge pages
@@ -46,7 +42,7 @@ void ReserveColumn(std::vector<T>& column, std::size_t count) {
 // Satellite time and the channels asked for, so each beacon's bytes are
 // converted only for what is charted.
 void DecodeRun(const BeaconColumns& run, std::span<const ChannelDecoder> decoders, TrendTable& table) {
-  std::array<std::uint8_t, 93> frame{};  // the telemetry at its place in a frame
+  std::array<std::uint8_t, BeaconLength> frame{};  // the telemetry at its place in a frame
   const ChannelDecoder satTime = DecoderOf(SatTimeChannel);
   for (std::size_t b = 0; b < run.count; ++b) {
     const auto telemetry = run.Telemetry(b);

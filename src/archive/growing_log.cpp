@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "archive/archive.h"
+#include "archive/archive_types.h"
 #include "archive/log_rows.h"
 #include "archive/sqlite_db.h"
 #include "archive/beacon_blocks.h"

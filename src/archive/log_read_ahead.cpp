@@ -76,7 +76,7 @@ std::optional<LogReadAhead::Batch> LogReadAhead::Take() {
   return batch;
 }
 
-LoadReport LogReadAhead::Drain(const Archive::ReceptionSink& sink) {
+LoadReport LogReadAhead::Drain(const ReceptionSink& sink) {
   while (std::optional<Batch> batch = Take()) {
     const std::span<const std::uint8_t> bytes(batch->bytes);
     for (const Found& f : batch->found) sink(Reception{bytes.subspan(f.start, f.length), f.satTime, f.offset, f.receivedMs});

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/archive_types.h"
 #include "ingest/log_loader.h"
 
 namespace qelta::archive {
@@ -33,7 +33,7 @@ class LogReadAhead {
 
   // Hands every beacon to sink as a reception, in log order, then returns
   // the loader's report; throws what reading threw. Once only.
-  LoadReport Drain(const Archive::ReceptionSink& sink);
+  LoadReport Drain(const ReceptionSink& sink);
 
  private:
   struct Found {

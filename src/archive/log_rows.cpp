@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "archive/archive.h"
+#include "archive/archive_types.h"
 #include "archive/sqlite_db.h"
 
 namespace qelta::archive {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/archive_types.h"
 #include "archive/beacon_appender.h"
 #include "archive/reception_blocks.h"
 

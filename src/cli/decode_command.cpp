@@ -6,6 +6,7 @@
 
 #include "cli/report_lines.h"
 #include "cli/segmented_decode.h"
+#include "cli/written_csvs.h"
 #include "export/atomic_file.h"
 #include "export/output_path.h"
 #include "export/parallel_csv_writer.h"
@@ -48,11 +49,24 @@ LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, const CsvOptions&
   return loadReport;
 }
 
+std::string CsvPathOf(const std::string& log, const CommandLine& command) {
+  return command.output.empty() ? DeriveOutputPath(log, ".csv") : command.output;
+}
+
+// Logs named alike up to the first "." share a CSV name: the first of them
+// in the run keeps it, a later one is refused rather than replacing it.
+void RefuseSecondWriter(const std::string& log, const std::string& csvPath, const WrittenCsvs& written) {
+  if (const std::string* writer = written.WriterOf(csvPath)) {
+    throw QeltaError("'" + log + "': the CSV file " + csvPath + " would replace the one written from '" + *writer +
+                     "' in this run; not written (rename the log or decode it on its own)");
+  }
+}
+
 // Decodes one log into its CSV; throws QeltaError with a message for the user.
 void DecodeLog(const std::string& log, const CommandLine& command, char separator, const Console& console,
                const std::function<void(std::string_view)>& report) {
   const bool toStdout = command.output == "-";
-  const std::string csvPath = command.output.empty() ? DeriveOutputPath(log, ".csv") : command.output;
+  const std::string csvPath = CsvPathOf(log, command);
   const LogFile logFile(log);  // first, so a missing log leaves no file behind
   if (!toStdout && IsSameFile(log, csvPath)) {
     throw QeltaError("'" + log + "': the CSV file would replace the log itself; not written (rename the log or use -o)");
@@ -106,9 +120,13 @@ int RunCommand(const CommandLine& command, char decimalSeparator, const Console&
   }
   const auto& report = command.output == "-" ? console.err : console.out;
   int status = ExitOk;
+  WrittenCsvs written;
   for (const auto& log : command.logs) {
     try {
+      const std::string csvPath = CsvPathOf(log, command);
+      if (command.output != "-") RefuseSecondWriter(log, csvPath, written);
       DecodeLog(log, command, decimalSeparator, console, report);
+      if (command.output != "-") written.Add(log, csvPath);
     } catch (const QeltaError& error) {
       console.err(std::string("qelta-decode: ") + error.what() + "\n");
       status = ExitFailed;

@@ -1,5 +1,6 @@
 #include "format/fixed_form.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -84,7 +85,7 @@ constexpr std::uint64_t PowersOf10[] = {
 // Number of decimal digits of v, without a loop: log10 from the bit length,
 // corrected by one comparison.
 int DecimalDigits(std::uint64_t v) {
-  const int bits = 64 - __builtin_clzll(v | 1);
+  const int bits = 64 - std::countl_zero(v | 1);
   const int log10 = (bits * 1233) >> 12;
   return log10 + 1 - ((v | 1) < PowersOf10[log10] ? 1 : 0);
 }

@@ -10,6 +10,7 @@
 //   15     source SSID byte:  C R R S S S S X  (SSID in bits 1 to 4)
 //   16     control, 17 protocol id, 18.. information field (telemetry)
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -25,6 +26,11 @@ inline constexpr std::uint8_t DestinationFirstJ = 'J' << 1;  // 0x94
 inline constexpr std::uint8_t SsidMask = 0x1E;
 // A beacon's telemetry ends at position 93; it must come from its own bytes.
 inline constexpr int BeaconLength = 93;
+// The telemetry, positions 18 to 93 (the information field), as an index
+// into the frame's bytes (position 1 at index 0) and a length.
+inline constexpr std::size_t TelemetryOffset = 17;
+inline constexpr std::size_t TelemetrySize = 76;
+static_assert(TelemetryOffset + TelemetrySize == BeaconLength);
 
 // Why a frame is or is not a telemetry beacon of the satellite.
 enum class FrameVerdict {

@@ -197,6 +197,9 @@ TEST(DecodeCommand, HelpVersionAndUsageErrors) {
   const Outcome help = Decode({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: qelta-decode [-o FILE] [--utc] [--verbose] LOG...\n", 0), 0u);
+  // The naming rule as the command applies it: up to the first ".".
+  EXPECT_NE(help.out.find("named after the log's file name\nup to its first . (pass.kss and pass.2009.kss give pass.csv)"),
+            std::string::npos);
   const Outcome usage = Decode({"-q"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.err.rfind("qelta-decode: unknown option '-q'\nusage:", 0), 0u);

@@ -86,18 +86,15 @@ class ChannelChart : public QChartView {
   // The record whose x lies nearest pos (view coordinates), if pos is over
   // the plot and the chart holds records.
   std::size_t RecordAt(QPointF pos) const;
+  QLineSeries* Series() const { return m_series; }
+  QValueAxis* AxisX() const { return m_axisX; }
+  QValueAxis* AxisY() const { return m_axisY; }
 
  signals:
   // A click (not a drag) on the plot picked record.
   void recordClicked(std::size_t record);
   // What became of a Save chart as PNG.
   void saved(const QString& message);
-
- public:
-
-  QLineSeries* Series() const { return m_series; }
-  QValueAxis* AxisX() const { return m_axisX; }
-  QValueAxis* AxisY() const { return m_axisY; }
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -17,6 +17,9 @@ class SatTimeBox;
 // The controls of the main window's client area (11955 x 10755 twips, light
 // grey), each at its place: the channel panels, the chart in its frame, the
 // picture, the satellite time, the status line and the frame selector.
+// Names like Form1, Frame1, Text4 and HScroll1 (in the comments here and as
+// the widgets' object names) are the window's documented control names,
+// kept so the layout can be checked against that description.
 struct ClientArea {
   QWidget* widget = nullptr;
   ChannelBoard* board = nullptr;
