@@ -7,6 +7,12 @@
 namespace qelta::series {
 namespace {
 
+constexpr std::size_t MaxWindow = 64;
+constexpr double NoSpacing = std::numeric_limits<double>::infinity();
+
+// A spacing that tells the rate, or NoSpacing.
+double Telling(double d) { return d > 0 ? d : NoSpacing; }
+
 // Typical spacing: the median of the positive spacings in a window on each
 // side of the one judged, the larger of the two. Local, because beacon
 // rates differ from pass to pass and between stations, so one global
@@ -18,12 +24,6 @@ namespace {
 // series, or between passes of another rate, is not judged by the pass
 // beyond. Zero spacings (beacons in the same millisecond) say nothing
 // about the rate and are left out.
-constexpr std::size_t MaxWindow = 64;
-constexpr double NoSpacing = std::numeric_limits<double>::infinity();
-
-// A spacing that tells the rate, or NoSpacing.
-double Telling(double d) { return d > 0 ? d : NoSpacing; }
-
 class SpacingJudge {
  public:
   SpacingJudge(std::span<const double> spacings, GapRule rule) : m_d(spacings), m_rule(rule) {
@@ -65,11 +65,9 @@ class SpacingJudge {
       const double v = m_d[forward ? i + j : i - j];
       if (!(v > 0)) continue;
       if (count > 0 && v > m_rule.factor * sorted[(count - 1) / 2]) break;
-      const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(count);
-      const auto at = std::upper_bound(sorted.begin(), end, v);
-      std::copy_backward(at, end, end + 1);
-      *at = v;
-      ++count;
+      std::size_t at = count++;
+      for (; at > 0 && sorted[at - 1] > v; --at) sorted[at] = sorted[at - 1];
+      sorted[at] = v;
     }
     return count > 0 ? sorted[(count - 1) / 2] : 0;
   }

@@ -19,7 +19,7 @@ struct GapRule {
   // A spacing more than factor times the typical one is a gap. Losing a
   // beacon or two near the horizon is not; the hour between passes is.
   double factor = 5;
-  // How many spacings on each side tell what is typical there.
+  // How many spacings on each side tell what is typical there (1 to 64).
   std::size_t window = 8;
 };
 

@@ -10,16 +10,20 @@ namespace {
 // The first, lowest, highest and last point of one column on one line.
 struct Cell {
   std::size_t first = 0, low = 0, high = 0, last = 0;
+  double lowY = 0, highY = 0;
   bool empty = true;
 
-  void Take(std::size_t slot, double y, const SeriesView& view) {
+  void Take(std::size_t slot, double y) {
     if (empty) {
       first = low = high = slot;
+      lowY = highY = y;
       empty = false;
-    } else if (y < view.YAt(low)) {
+    } else if (y < lowY) {
       low = slot;
-    } else if (y > view.YAt(high)) {
+      lowY = y;
+    } else if (y > highY) {
       high = slot;
+      highY = y;
     }
     last = slot;
   }
@@ -34,7 +38,7 @@ class Thinner {
     if (std::isnan(y)) return;
     if (column != m_column) Flush();
     m_column = column;
-    m_cell.Take(slot, y, m_view);
+    m_cell.Take(slot, y);
   }
 
   void Break() {
@@ -78,8 +82,9 @@ ThinnedLines ThinToColumns(const SeriesView& view, double x0, double x1, int col
   const SlotRange in = SlotsBetween(view, x0, x1);
   const std::size_t begin = in.begin > 0 ? in.begin - 1 : 0;
   const std::size_t end = std::min(view.Size(), in.end + 1);
-  // A range of no width is one column.
-  const double perX = x1 > x0 ? static_cast<double>(count) / (x1 - x0) : 0;
+  // A range of no width (or too little to divide by) is one column.
+  double perX = x1 > x0 ? static_cast<double>(count) / (x1 - x0) : 0;
+  if (!std::isfinite(perX)) perX = 0;
   auto nextBreak = std::upper_bound(breaks.begin(), breaks.end(), begin);
   Thinner thinner(view, out);
   for (std::size_t s = begin; s < end; ++s) {

@@ -8,6 +8,8 @@ namespace qelta::series {
 namespace {
 
 constexpr int PixelsPerTimeTick = 110;
+// More labels than any screen holds; asking for more gets this many.
+constexpr int MostTicks = 1000;
 
 constexpr std::array<TimeStep, 20> ShortRungs = {{
     {StepUnit::Second, 1}, {StepUnit::Second, 2}, {StepUnit::Second, 5}, {StepUnit::Second, 10},
@@ -60,7 +62,7 @@ std::int64_t TimeStep::ShortestSeconds() const {
 int TimeTicksForWidth(int pixels) { return std::max(2, pixels / PixelsPerTimeTick); }
 
 TimeStep ChooseStep(double spanSeconds, int maxTicks, LongSteps longSteps) {
-  maxTicks = std::max(maxTicks, 2);
+  maxTicks = std::clamp(maxTicks, 2, MostTicks);
   spanSeconds = std::isfinite(spanSeconds) ? std::abs(spanSeconds) : 0;
   for (const TimeStep step : ShortRungs) {
     if (Fits(step, spanSeconds, maxTicks)) return step;

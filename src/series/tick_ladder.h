@@ -32,7 +32,7 @@ enum class LongSteps { Calendar, DayCount };
 // The smallest step of the ladder (1, 2, 5, 10, 15, 30 s; 1, 2, 5, 10,
 // 15, 30 min; 1, 2, 3, 6, 12 h; 1, 2, 7 days; then 1, 3 months and 1, 2,
 // 5, 10, ... years, or 10, 20, 50, ... days) that puts at most maxTicks
-// ticks (at least 2) on a span of spanSeconds.
+// ticks (at least 2, at most 1000) on a span of spanSeconds.
 TimeStep ChooseStep(double spanSeconds, int maxTicks, LongSteps longSteps);
 
 // How many tick labels a time axis this many pixels wide has room for: the

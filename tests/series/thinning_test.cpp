@@ -218,6 +218,8 @@ TEST(ThinToColumns, GivesNothingForEmptyOrMeaninglessRanges) {
   // No columns is one column; a range of no width is one column too.
   EXPECT_EQ(ThinToColumns(view, 0, 2, 0).points.size(), 3u);
   EXPECT_EQ(ThinToColumns(view, 1, 1, 10).points.size(), 3u);
+  const std::vector<double> tiny = {0, 1e-310, 2e-310};
+  EXPECT_EQ(ThinToColumns({tiny, ys, {}}, 0, 2e-310, 10).points.size(), 3u);
   // Nothing with a value draws nothing.
   const std::vector<double> none = {NAN, NAN, NAN};
   EXPECT_EQ(ThinToColumns({xs, none, {}}, 0, 2, 10).LineCount(), 0u);

@@ -76,6 +76,8 @@ TEST(UtcTicks, StaysWithinTheUtcRoutinesRange) {
   EXPECT_LE(far.ticks.back().value, static_cast<double>(LastUtcMs));
   // A span of no width, off the second: no tick, and no trouble.
   EXPECT_TRUE(UtcTicks(1500, 1500, 8).ticks.empty());
+  // Asking for millions of labels gets a thousand at most.
+  EXPECT_LE(UtcTicks(Ms("2026-01-01 00:00:00"), Ms("2027-01-01 00:00:00"), 100'000'000).ticks.size(), 1000u);
   // Fewer than two ticks is not asked for: two is the least.
   EXPECT_EQ(UtcTicks(Ms("2026-12-14 00:00:00"), Ms("2026-12-15 00:00:00"), 0).step, (TimeStep{StepUnit::Day, 1}));
 }
