@@ -56,9 +56,9 @@ thread_sanitizer_tests() {
   echo "== thread sanitizer build and tests ($dir)"
   configure "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=thread \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DQELTA_BUILD_GUI=OFF -DQELTA_BUILD_BENCH=OFF
-  cmake --build "$dir" -j"$JOBS" --target export_tests cli_tests archive_tests
+  cmake --build "$dir" -j"$JOBS" --target export_tests decode_tests archive_tests
   TSAN_OPTIONS="halt_on_error=1" "$dir/tests/export/export_tests" --gtest_brief=1
-  TSAN_OPTIONS="halt_on_error=1" "$dir/tests/cli/cli_tests" --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1" "$dir/tests/cli/decode/decode_tests" --gtest_brief=1
   TSAN_OPTIONS="halt_on_error=1" "$dir/tests/archive/archive_tests" --gtest_brief=1 \
     --gtest_filter='LogReadAhead.*:ArchiveAdd.*' 
 }

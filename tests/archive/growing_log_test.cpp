@@ -14,7 +14,7 @@
 #include "archive/beacon_blocks.h"
 #include "archive_fixtures.h"
 #include "model/error.h"
-#include "session/live_session.h"
+#include "live/live_session.h"
 
 namespace qelta::archive {
 namespace {

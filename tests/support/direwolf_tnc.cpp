@@ -1,5 +1,7 @@
 #include "direwolf_tnc.h"
 
+#include "text_count.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -88,12 +90,6 @@ bool Listening(int port) {
     if (colon != std::string::npos && std::stoi(local.substr(colon + 1), nullptr, 16) == port && state == "0A") return true;
   }
   return false;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
-  return count;
 }
 
 // Between fork and exec only calls that allocate nothing: the test program

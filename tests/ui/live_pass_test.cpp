@@ -16,7 +16,7 @@ namespace qelta::uitest {
 namespace {
 
 // A source the test speaks for.
-class ScriptedSource final : public live::LiveSource {
+class ScriptedSource final : public tnc::LiveSource {
  public:
   void Start() override {}
   void Stop() override {}

@@ -19,6 +19,7 @@
 #include "ingest/timestamp_frame.h"
 #include "model/channel_statistics.h"
 #include "kiss_server.h"
+#include "live_frames.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/common/elided_line_edit.h"
 #include "ui/frames/frame_table_model.h"
@@ -34,49 +35,21 @@ namespace {
 using testing::Decode;
 using testing::Decoded;
 using testing::Joined;
+using testing::BatchCsv;
 using testing::KissServer;
+using testing::RecordedLog;
 using testing::ReadFile;
 
 constexpr int WaitMs = 20000;
 
-// Beacons (channel 17 counting up) among other stations' frames, with bytes
-// that travel escaped, each as its wire bytes FEND to FEND.
+// Beacons (channel 17 counting up) among other stations' frames.
 std::vector<Bytes> TncFrames(int count) {
-  std::vector<Bytes> frames;
-  for (int i = 0; i < count; ++i) {
-    if (i % 3 == 1) {
-      frames.push_back(framegen::KissWrap(framegen::UiFrame({"APRS", 0}, {"N0CALL", i % 16}, Bytes(20 + i, 0xDB))));
-    } else {
-      InfoField info = CurrentBeacon(static_cast<std::uint16_t>(100 + i));
-      info[20] = Fend;
-      frames.push_back(framegen::KissWrap(framegen::BeaconFrame(info)));
-    }
-  }
-  return frames;
-}
-
-std::string RecordedLog(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".kss" && entry.path().filename().string().rfind("JQ1YGU-", 0) == 0) {
-      return entry.path().string();
-    }
-  }
-  return "";
+  return testing::TncFrames(count, [](int i) { return CurrentBeacon(static_cast<std::uint16_t>(100 + i)); });
 }
 
 std::string CsvBeside(const std::string& log) {
   const std::filesystem::path path(log);
   return (path.parent_path() / (path.stem().string() + ".csv")).string();
-}
-
-// The CSV a batch load of the log writes.
-std::string BatchCsv(const std::string& log, const std::string& out) {
-  std::vector<TelemetryRecord> records;
-  LoadHooks hooks;
-  hooks.onBeacon = [&](const TelemetryRecord& r) { records.push_back(r); };
-  LoadLog(log, hooks);
-  WriteCsv(out, records, '.', [] {});
-  return ReadFile(out);
 }
 
 class LiveWindowTest : public WindowTest {
@@ -171,8 +144,12 @@ TEST_F(LiveWindowTest, RecordsAndShowsEveryBeaconOnceThroughDrops) {
   EXPECT_EQ(BoxText(17), box17);
 
   MoveSelector(Selector()->Count());  // back on the last record: follows again
+  // Closed while dropping: a TNC still listening is reconnected within a
+  // quarter second, often before the status line says it was lost.
   tnc.Drop();
+  tnc.Close();
   ASSERT_TRUE(WaitForStatus("connection closed by the TNC")) << Status();
+  tnc.Listen();
   ASSERT_TRUE(Reconnect(tnc));
   Bytes third(frames[cutB].begin() + 5, frames[cutB].end());
   framegen::Append(third, Joined(frames, cutB + 1, frames.size()));
@@ -203,7 +180,7 @@ TEST_F(LiveWindowTest, RecordsAndShowsEveryBeaconOnceThroughDrops) {
   EXPECT_EQ(recorded.report.framesRead, frames.size() - 2);
   EXPECT_EQ(recorded.report.timestamps, recorded.report.framesRead);
   EXPECT_EQ(recorded.records.size(), whole.records.size());
-  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, dir.File("batch.out")));
+  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, false));
 }
 
 // Opening a log while live stops the pass first; the pass recorded into the
@@ -233,7 +210,7 @@ TEST_F(LiveWindowTest, OpeningALogWhileLiveStopsThePass) {
   EXPECT_EQ(window->Records().TlmCount(), 2u);
   EXPECT_EQ(Status(), other);
   EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("MenuFileStop"))->isEnabled());
-  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, dir.File("batch.out")));
+  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, false));
 }
 
 // File > Follow Log...: what the log holds, then what is appended; the CSV
@@ -255,7 +232,7 @@ TEST_F(LiveWindowTest, FollowingALogShowsWhatIsAppended) {
   const std::string bytes = ReadFile(log);
   ExpectRecords(Decode(Bytes(bytes.begin(), bytes.end())).records);
   Trigger("MenuFileStop");
-  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, dir.File("batch.out")));
+  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, false));
 }
 
 // What cannot start says why on the status line and leaves the records on
@@ -374,7 +351,7 @@ TEST_F(LiveWindowTest, CancelledOpenLeavesATncPassRunning) {
   const std::string log = RecordedLog(dir.Path());
   const std::string recorded = ReadFile(log);
   EXPECT_EQ(Decode(Bytes(recorded.begin(), recorded.end())).report.framesRead, frames.size());
-  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, dir.File("batch.out")));
+  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, false));
 }
 
 TEST_F(LiveWindowTest, CancelledOpenLeavesAFollowedLogFollowed) {
@@ -388,7 +365,7 @@ TEST_F(LiveWindowTest, CancelledOpenLeavesAFollowedLogFollowed) {
   Append(log, Beacons({CurrentBeacon(7), CurrentBeacon(9)}));
   ASSERT_TRUE(WaitForRecords(4)) << Status();
   Trigger("MenuFileStop");
-  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, dir.File("batch.out")));
+  EXPECT_EQ(ReadFile(CsvBeside(log)), BatchCsv(log, false));
 }
 
 // What the user typed over the frame on view stays while beacons arrive

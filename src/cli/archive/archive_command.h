@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/archive/archive_command_line.h"
-#include "cli/decode_command.h"
+#include "cli/console.h"
 
 namespace qelta::cli {
 

@@ -10,18 +10,18 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "ingest/source_address.h"
+#include "ingest/tnc_address.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
 namespace {
 
-const QString SourceKey = QStringLiteral("live/source");
+const QString SourceKey = QStringLiteral("tnc/source");
 constexpr int DireWolfKissPort = 8001;
 
-std::optional<SourceAddress> Parse(const QString& text) {
+std::optional<TncAddress> Parse(const QString& text) {
   std::string error;
-  return ParseSourceAddress(text.toStdString(), &error);
+  return ParseTncAddress(text.toStdString(), &error);
 }
 
 }  // namespace
@@ -73,9 +73,9 @@ ConnectDialog::ConnectDialog(QWidget* parent)
 }
 
 void ConnectDialog::SetSource(const QString& source) {
-  const std::optional<SourceAddress> address = Parse(source);
+  const std::optional<TncAddress> address = Parse(source);
   if (!address) return;
-  if (address->kind == SourceAddress::Kind::Tcp) {
+  if (address->kind == TncAddress::Kind::Tcp) {
     m_tcp->setChecked(true);
     m_host->setText(ToQString(address->host));
     m_port->setValue(address->port);
@@ -93,7 +93,7 @@ QString ConnectDialog::Source() const {
                                                                      : m_host->text().trimmed()) +
                                  ":" + QString::number(m_port->value())
                            : m_device->text().trimmed() + "@" + m_baud->currentText().trimmed();
-  const std::optional<SourceAddress> address = Parse(text);
+  const std::optional<TncAddress> address = Parse(text);
   return address ? ToQString(address->Describe()) : QString();
 }
 

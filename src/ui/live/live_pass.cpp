@@ -1,7 +1,7 @@
 #include "ui/live/live_pass.h"
 
-#include "ingest/source_address.h"
-#include "live/source_factory.h"
+#include "ingest/tnc_address.h"
+#include "tnc/source_factory.h"
 #include "model/error.h"
 #include "ui/common/qt_text.h"
 
@@ -15,7 +15,7 @@ QString Counted(std::uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-LivePass::LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOptions& options, QObject* parent)
+LivePass::LivePass(std::unique_ptr<tnc::LiveSource> source, const LiveSessionOptions& options, QObject* parent)
     : QObject(parent), m_source(std::move(source)), m_recording(!options.recordFolder.empty()) {
   LiveSessionHooks hooks;
   hooks.onBeacon = [this](const LiveBeacon& beacon) {
@@ -45,13 +45,13 @@ LivePass::LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOp
 LivePass::~LivePass() { Stop(); }
 
 void LivePass::Wire() {
-  live::LiveSource* source = m_source.get();
-  connect(source, &live::LiveSource::bytesReceived, this, [this](const QByteArray& bytes) {
+  tnc::LiveSource* source = m_source.get();
+  connect(source, &tnc::LiveSource::bytesReceived, this, [this](const QByteArray& bytes) {
     Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
     Touch();
   });
-  connect(source, &live::LiveSource::connectionLost, this, [this] { Guarded([&] { m_session->ConnectionLost(); }); });
-  connect(source, &live::LiveSource::startedOver, this, [this](const QString& reason) {
+  connect(source, &tnc::LiveSource::connectionLost, this, [this] { Guarded([&] { m_session->ConnectionLost(); }); });
+  connect(source, &tnc::LiveSource::startedOver, this, [this](const QString& reason) {
     Guarded([&] { m_session->StartOver(); });
     if (m_archiving) {
       // What came before goes as it was; the new content is described
@@ -66,8 +66,8 @@ void LivePass::Wire() {
     m_frames = std::make_shared<FrameList>();
     SetState(reason);
   });
-  connect(source, &live::LiveSource::stateChanged, this, &LivePass::SetState);
-  connect(source, &live::LiveSource::failed, this, &LivePass::Fail);
+  connect(source, &tnc::LiveSource::stateChanged, this, &LivePass::SetState);
+  connect(source, &tnc::LiveSource::failed, this, &LivePass::Fail);
 }
 
 void LivePass::Start() {
@@ -97,7 +97,7 @@ QString LivePass::Stop() {
 
 void LivePass::Receive(std::span<const std::uint8_t> bytes) {
   m_receiving.clear();
-  Guarded([&] { m_session->Receive(bytes, live::NowMs()); });
+  Guarded([&] { m_session->Receive(bytes, tnc::NowMs()); });
   // A piece that failed was taken care of when the pass stopped.
   if (m_archiving && m_running) KeepReceived();
 }
@@ -195,25 +195,25 @@ LiveArrivals LivePass::TakeArrivals() { return std::exchange(m_arrivals, LiveArr
 
 std::unique_ptr<LivePass> MakeTncPass(const QString& source, const QString& folder, char decimalSeparator) {
   std::string error;
-  const std::optional<SourceAddress> address = ParseSourceAddress(source.toStdString(), &error);
+  const std::optional<TncAddress> address = ParseTncAddress(source.toStdString(), &error);
   if (!address) throw QeltaError(error);
   // Checked before the record is created, so that none is left empty.
-  if (const std::string misnamed = live::TncMisnamed(*address); !misnamed.empty()) throw QeltaError(misnamed);
-  if (const std::string problem = live::TncProblem(*address); !problem.empty()) throw QeltaError(problem);
+  if (const std::string misnamed = tnc::TncMisnamed(*address); !misnamed.empty()) throw QeltaError(misnamed);
+  if (const std::string problem = tnc::TncProblem(*address); !problem.empty()) throw QeltaError(problem);
   LiveSessionOptions options;
   options.recordFolder = ToPathString(folder);
   options.decimalSeparator = decimalSeparator;
-  options.startMs = live::NowMs();
-  return std::make_unique<LivePass>(live::MakeTncSource(*address), options);
+  options.startMs = tnc::NowMs();
+  return std::make_unique<LivePass>(tnc::MakeTncSource(*address), options);
 }
 
 std::unique_ptr<LivePass> MakeFollowingPass(const QString& path, char decimalSeparator) {
   const std::string logPath = ToPathString(path);
-  if (const std::string problem = live::FollowedLogProblem(logPath); !problem.empty()) throw QeltaError(problem);
+  if (const std::string problem = tnc::FollowedLogProblem(logPath); !problem.empty()) throw QeltaError(problem);
   LiveSessionOptions options;
   options.followedLog = logPath;
   options.decimalSeparator = decimalSeparator;
-  return std::make_unique<LivePass>(live::MakeFollowedLog(logPath), options);
+  return std::make_unique<LivePass>(tnc::MakeFollowedLog(logPath), options);
 }
 
 }  // namespace qelta::ui

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ingest/frame_list.h"
-#include "live/live_source.h"
+#include "tnc/live_source.h"
 #include "model/telemetry_record.h"
-#include "session/live_session.h"
+#include "live/live_session.h"
 #include "archive/live_batch.h"
 
 namespace qelta::ui {
@@ -41,7 +41,7 @@ class LivePass : public QObject {
 
   // Creates the session (the recorded log and the CSV); throws QeltaError
   // naming what could not be created.
-  LivePass(std::unique_ptr<live::LiveSource> source, const LiveSessionOptions& options, QObject* parent = nullptr);
+  LivePass(std::unique_ptr<tnc::LiveSource> source, const LiveSessionOptions& options, QObject* parent = nullptr);
   ~LivePass() override;
 
   void Start();
@@ -86,7 +86,7 @@ class LivePass : public QObject {
   void KeepReceived();
   void CutArchiveBatch(bool evenEmpty);
 
-  std::unique_ptr<live::LiveSource> m_source;
+  std::unique_ptr<tnc::LiveSource> m_source;
   std::unique_ptr<LiveSession> m_session;
   bool m_recording;
   bool m_running = false;

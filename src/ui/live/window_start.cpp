@@ -1,6 +1,6 @@
 #include "ui/live/window_start.h"
 
-#include "ingest/source_address.h"
+#include "ingest/tnc_address.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -22,7 +22,7 @@ bool Check(const WindowStart& start, QString* error) {
   }
   if (start.action != WindowStart::Action::Connect) return true;
   std::string reason;
-  if (!ParseSourceAddress(start.source.toStdString(), &reason)) {
+  if (!ParseTncAddress(start.source.toStdString(), &reason)) {
     *error = ToQString(reason);
     return false;
   }
