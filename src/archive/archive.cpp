@@ -140,16 +140,20 @@ std::vector<std::string> Archive::LogPaths() {
   return paths;
 }
 
-ArchiveStats Archive::Stats() {
-  ArchiveStats stats;
-  m_db.Execute("BEGIN");  // one snapshot for all the numbers
+void Archive::InOneSnapshot(const std::function<void()>& read) {
+  m_db.Execute("BEGIN");
   try {
-    ReadStats(m_db, stats);
+    read();
   } catch (...) {
     m_db.Execute("COMMIT");
     throw;
   }
   m_db.Execute("COMMIT");
+}
+
+ArchiveStats Archive::Stats() {
+  ArchiveStats stats;
+  InOneSnapshot([&] { ReadStats(m_db, stats); });  // one snapshot for all the numbers
   return stats;
 }
 

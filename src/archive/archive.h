@@ -32,6 +32,25 @@ struct ArchiveStats {
   std::optional<double> firstSatTime, lastSatTime;
 };
 
+// One reception as the exports show it: where it came from by name.
+struct SourcedReception {
+  std::int64_t beaconId = 0;
+  std::optional<std::int64_t> receivedMs;
+  std::string source;          // the station when known, else the file's path
+  std::uint64_t position = 0;  // byte offset of the frame's FEND in a log, line from 1 in an export
+};
+
+// An archived file (a KISS log or a network export) and what it brought.
+struct ArchivedLog {
+  std::int64_t id = 0;
+  std::string path;
+  SourceKind kind = SourceKind::KissLog;
+  std::int64_t addedMs = 0;
+  std::uint64_t beacons = 0;     // its receptions
+  std::uint64_t newBeacons = 0;  // beacons it was the first to bring
+  std::optional<std::int64_t> firstReceivedMs, lastReceivedMs;  // its known reception times
+};
+
 class BeaconKeys;
 
 // The mission archive: every beacon ever added, once, with every reception.
@@ -74,10 +93,23 @@ class Archive {
   std::vector<std::string> LogPaths();
   ArchiveStats Stats();
 
+  // The reads below see the archive as it was when they began, whatever
+  // is added meanwhile. "By time": ascending, equal times in archive
+  // order, those of unknown time (only without a cut) last.
+
+  // The beacons whose earliest reception lies in cut, by that time.
+  void ForEachBeaconByTime(const TimeCut& cut, const std::function<void(const ArchivedBeacon&)>& visit);
+  // The receptions in cut, by time, each with its source.
+  void ForEachReceptionByTime(const TimeCut& cut, const std::function<void(const SourcedReception&)>& visit);
+  // Every archived file in the order added.
+  std::vector<ArchivedLog> Logs();
+
   Database& Db() { return m_db; }
 
  private:
   void RequireWriting() const;
+  // Runs read inside one read transaction: one snapshot of the file.
+  void InOneSnapshot(const std::function<void()>& read);
   // Inside the open transaction: the file's receptions that fill hands over.
   void WriteReceptions(std::int64_t logId, AddReport& report, const std::function<void(const ReceptionSink&)>& fill);
 

@@ -39,6 +39,13 @@ std::string TooNew(const std::string& path, std::int64_t version) {
          ", this one reads up to " + std::to_string(CurrentSchemaVersion) + "); left unchanged";
 }
 
+// Only writing upgrades: a reader never rewrites the file, so an older
+// archive is refused until the next add brings it up to date.
+std::string TooOld(const std::string& path, std::int64_t version) {
+  return Quote(path) + ": archive made by an older QELTA (schema " + std::to_string(version) +
+         "); adding a log upgrades it, reading needs that first; left unchanged";
+}
+
 // Reads the header with plain reads, so that a file that is not ours is
 // never handed to SQLite for writing. Returns the schema version it names.
 int CheckHeader(const std::string& path) {
@@ -163,10 +170,13 @@ void GiveBackFreedPages(Database& db) {
 Database OpenArchiveFile(const std::string& path, ArchiveAccess access) {
   if (path.empty()) throw QeltaError("no archive path given");
   std::error_code error;
-  if (!fs::exists(path, error) && !error) CreateArchive(path);
+  if (!fs::exists(path, error) && !error) {
+    if (access == ArchiveAccess::Read) throw QeltaError("no archive at " + Quote(path));
+    CreateArchive(path);
+  }
   const int headerVersion = CheckHeader(path);
-  // An upgrade writes, so an older archive is checked whatever the use.
-  const bool writing = access == ArchiveAccess::ReadWrite || headerVersion < CurrentSchemaVersion;
+  if (access == ArchiveAccess::Read && headerVersion < CurrentSchemaVersion) throw QeltaError(TooOld(path, headerVersion));
+  const bool writing = access == ArchiveAccess::ReadWrite;
   if (writing && !fs::exists(path + "-wal", error)) CheckUntouched(path);
   // Read-write even for reading: the last connection to close removes the
   // write-ahead log and its index, which a read-only one would leave.
@@ -174,6 +184,7 @@ Database OpenArchiveFile(const std::string& path, ArchiveAccess access) {
   db.SetBusyTimeout(BusyTimeoutMs);
   const auto version = db.QueryInt("PRAGMA user_version");
   if (version > CurrentSchemaVersion) throw QeltaError(TooNew(path, version));
+  if (!writing && version < CurrentSchemaVersion) throw QeltaError(TooOld(path, version));
   if (!writing && !HasTables(db)) throw QeltaError(Quote(path) + ": damaged archive (tables missing); left unchanged");
   // Ours are made in WAL mode; a reader never sets it, as that would write.
   if (writing) db.Execute("PRAGMA journal_mode = WAL");

@@ -8,8 +8,10 @@ namespace qelta::archive {
 
 enum class ArchiveAccess { ReadWrite, Read };
 
-// The archive at path: created (with its folders) when there is none,
-// upgraded in one transaction when it is of an older schema. A file that
+// The archive at path. For writing: created (with its folders) when there
+// is none, upgraded in one transaction when it is of an older schema. For
+// reading: never created nor upgraded; no archive at path, or one of an
+// older schema, is refused with a QeltaError and nothing made. A file that
 // is not an archive or comes from a newer program is refused with a
 // QeltaError before anything is written, so it is never changed, and no
 // journal files are made beside it.

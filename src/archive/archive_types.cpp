@@ -30,4 +30,9 @@ std::array<std::uint8_t, BeaconLength> TelemetryFrame(std::span<const std::uint8
   return frame;
 }
 
+bool TimeCut::Takes(const std::optional<std::int64_t>& ms) const {
+  if (!Cuts()) return true;
+  return ms && (!fromMs || *ms >= *fromMs) && (!toMs || *ms < *toMs);
+}
+
 }  // namespace qelta::archive

@@ -49,6 +49,15 @@ struct AddReport {
   bool alreadyArchived = false;  // this very file was archived before; nothing added
 };
 
+// A span of reception times, from inclusive, to exclusive, either end
+// open. A reception of unknown time lies outside any cut.
+struct TimeCut {
+  std::optional<std::int64_t> fromMs, toMs;
+
+  bool Cuts() const { return fromMs || toMs; }
+  bool Takes(const std::optional<std::int64_t>& ms) const;
+};
+
 // A frame holding the telemetry at positions 18 to 93, for DecodeTelemetry
 // (the address bytes before it do not take part in decoding).
 std::array<std::uint8_t, BeaconLength> TelemetryFrame(std::span<const std::uint8_t> telemetry);

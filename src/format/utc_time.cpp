@@ -121,4 +121,19 @@ std::optional<std::int64_t> ParseUtcSeconds(std::string_view text) {
   return seconds * 1000;
 }
 
+std::optional<std::int64_t> ParseUtcTime(std::string_view text) {
+  constexpr std::size_t SecondsLength = 19;  // YYYY-MM-DDTHH:MM:SS
+  if (text.size() < SecondsLength + 1 || text[10] != 'T' || text.back() != 'Z') return std::nullopt;
+  std::string seconds(text.substr(0, SecondsLength));
+  seconds[10] = ' ';
+  const auto ms = ParseUtcSeconds(seconds);
+  const std::string_view fraction = text.substr(SecondsLength, text.size() - SecondsLength - 1);
+  if (!ms) return std::nullopt;
+  if (fraction.empty()) return ms;
+  if (fraction.size() != 4 || fraction[0] != '.') return std::nullopt;
+  const int milliseconds = ReadDigits(fraction, 1, 3);
+  if (milliseconds < 0) return std::nullopt;
+  return *ms + milliseconds;
+}
+
 }  // namespace qelta

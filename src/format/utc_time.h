@@ -25,4 +25,9 @@ std::string UtcFileStamp(std::int64_t ms);
 // before 1970 (reception times are never earlier).
 std::optional<std::int64_t> ParseUtcSeconds(std::string_view text);
 
+// "YYYY-MM-DDTHH:MM:SSZ" or "YYYY-MM-DDTHH:MM:SS.mmmZ" (UTC, the form
+// WriteUtcTime writes) as milliseconds since 1970-01-01, or nothing on the
+// same terms as ParseUtcSeconds.
+std::optional<std::int64_t> ParseUtcTime(std::string_view text);
+
 }  // namespace qelta

@@ -216,6 +216,54 @@ TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
   }
 }
 
+// Only writing upgrades. Reading an older archive (the stats, an export, the
+// Trends window) says it must be upgraded and leaves it byte for byte; the
+// next add upgrades it.
+TEST(ArchiveUpgrade, ReadingAnOlderArchiveLeavesItByteForByte) {
+  const TempDir dir;
+  const std::string path = dir.File("old.sqlite");
+  RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) + "; PRAGMA user_version = 3;"
+               "CREATE TABLE logs (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, path TEXT NOT NULL,"
+               " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, added_ms INTEGER NOT NULL,"
+               " UNIQUE (path, size, mtime_ns, kind));"
+               "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL, sat_time REAL NOT NULL,"
+               " log_id INTEGER NOT NULL REFERENCES logs(id), received_ms INTEGER);"
+               "CREATE TABLE receptions (id INTEGER PRIMARY KEY, beacon_id INTEGER NOT NULL REFERENCES beacons(id),"
+               " log_id INTEGER NOT NULL REFERENCES logs(id), position INTEGER NOT NULL, received_ms INTEGER);"
+               "INSERT INTO logs VALUES (1, 0, '/a.kss', 10, 1, 0);"
+               "INSERT INTO beacons VALUES (1, zeroblob(76), 20, 1, NULL);"
+               "INSERT INTO receptions VALUES (1, 1, 1, 0, NULL);");
+  const std::string before = ReadFile(path);
+  try {
+    Archive archive(path, ArchiveAccess::Read);
+    ADD_FAILURE() << "an older archive was opened for reading";
+  } catch (const QeltaError& error) {
+    EXPECT_EQ(std::string(error.what()), "'" + path + "': archive made by an older QELTA (schema 3); adding a log "
+                                         "upgrades it, reading needs that first; left unchanged");
+  }
+  EXPECT_TRUE(ReadFile(path) == before) << "the file changed";
+  EXPECT_EQ(testing::Listing(dir.Path()), "old.sqlite ");
+  {
+    Archive archive(path);  // for writing: upgraded
+  }
+  Archive archive(path, ArchiveAccess::Read);
+  EXPECT_EQ(archive.Stats().beacons, 1);
+}
+
+// Reading never makes an archive, nor the folders on the way to one.
+TEST(ArchiveFile, ReadingWhereThereIsNoArchiveMakesNothing) {
+  const TempDir dir;
+  for (const std::string& path : {dir.File("archive.sqlite"), dir.File("no/such/archive.sqlite")}) {
+    try {
+      Archive archive(path, ArchiveAccess::Read);
+      ADD_FAILURE() << "opened " << path;
+    } catch (const QeltaError& error) {
+      EXPECT_EQ(std::string(error.what()), "no archive at '" + path + "'");
+    }
+    EXPECT_EQ(testing::Listing(dir.Path()), "");
+  }
+}
+
 class EnvironmentGuard {
  public:
   explicit EnvironmentGuard(const char* name) : m_name(name) {

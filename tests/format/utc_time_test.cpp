@@ -38,6 +38,24 @@ TEST(ParseUtcSeconds, TakesOnlyRealDatesInTheExactForm) {
   }
 }
 
+// The form the commands take on their command line: what UtcTime writes,
+// with or without the milliseconds.
+TEST(ParseUtcTime, TakesTheWrittenFormWithOrWithoutMilliseconds) {
+  EXPECT_EQ(ParseUtcTime("1970-01-01T00:00:00Z"), 0);
+  EXPECT_EQ(ParseUtcTime("2026-09-21T14:15:23Z"), 1'790'000'123'000);
+  EXPECT_EQ(ParseUtcTime("2026-09-21T14:15:23.045Z"), 1'790'000'123'045);
+  for (const std::int64_t ms : {std::int64_t{0}, std::int64_t{1'790'000'123'999}, std::int64_t{253'402'300'799'999}}) {
+    EXPECT_EQ(ParseUtcTime(UtcTime(ms)), ms) << UtcTime(ms);
+  }
+  for (const char* bad : {"", "Z", "2026-09-21T14:15:23", "2026-09-21 14:15:23Z", "2026-09-21T14:15:23.5Z",
+                          "2026-09-21T14:15:23.0451Z", "2026-09-21T14:15:23,045Z", "2026-09-21T14:15:23.04aZ",
+                          "2026-09-21T14:15:23.Z", "2026-09-21t14:15:23Z", "2026-09-21T14:15:23z",
+                          "2026-02-30T00:00:00Z", "2026-09-21T24:00:00Z", "1969-12-31T23:59:59.999Z",
+                          "2026-09-21T14:15:23+00:00", "2026-09-21"}) {
+    EXPECT_EQ(ParseUtcTime(bad), std::nullopt) << bad;
+  }
+}
+
 // Every day of four centuries through text and back.
 TEST(UtcTime, DaysRoundTrip) {
   for (std::int64_t day = 0; day < 146097; day += 1) {

@@ -340,7 +340,8 @@ TEST_F(TrendsWindowTest, AnArchiveThatCannotBeReadIsToldInTheReadout) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
   const std::string text = dir.File("notes.txt");
   std::ofstream(text) << "not an archive\n";
-  for (const std::string& bad : {folder, text}) {
+  const std::string missing = dir.File("none/archive.sqlite");  // reading makes neither file nor folder
+  for (const std::string& bad : {folder, text, missing}) {
     SCOPED_TRACE(bad);
     ui::TrendsSeams badSeams = seams;
     badSeams.archivePath = QString::fromStdString(bad);
@@ -357,6 +358,7 @@ TEST_F(TrendsWindowTest, AnArchiveThatCannotBeReadIsToldInTheReadout) {
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(ReadAll(text), "not an archive\n");
   }
+  EXPECT_FALSE(QDir(QString::fromStdString(dir.File("none"))).exists());
 }
 
 TEST(TrendsWindowStart, WithoutReceptionTimesTheFirstReadTurnsToSatelliteTime) {

@@ -5,11 +5,10 @@
 #include "archive/archive.h"
 #include "archive/archive_file.h"
 #include "archive/network_export.h"
+#include "cli/archive/archive_exports.h"
 #include "export/atomic_file.h"
-#include "export/csv_writer.h"
 #include "format/utc_time.h"
 #include "format/value_forms.h"
-#include "ingest/telemetry_decoder.h"
 #include "model/error.h"
 
 namespace qelta::cli {
@@ -75,29 +74,15 @@ int Import(archive::Archive& archive, const ArchiveCommandLine& command, const C
   });
 }
 
-void WriteExport(archive::Archive& archive, bool utc, char separator, OutputSink& sink) {
-  CsvWriter writer(sink, separator);
-  writer.WriteHeader(utc);
-  TelemetryRecord record;
-  archive.ForEachBeacon([&](const archive::ArchivedBeacon& beacon) {
-    DecodeTelemetry(archive::TelemetryFrame(beacon.telemetry), record);
-    if (utc) {
-      writer.WriteRecord(record, beacon.receivedMs);
-    } else {
-      writer.WriteRecord(record);
-    }
-  });
-  writer.Flush();
-}
-
-int Export(archive::Archive& archive, const ArchiveCommandLine& command, char separator, const Console& console) {
+int Export(archive::Archive& archive, const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator,
+           const Console& console) {
   if (command.output.empty() || command.output == "-") {
     DescriptorSink sink(console.stdoutFd, "standard output");
-    WriteExport(archive, command.utc, separator, sink);
+    WriteArchiveExport(archive, command, decimalSeparator, sink);
     return ExitOk;
   }
   AtomicFile file(command.output);
-  WriteExport(archive, command.utc, separator, file);
+  WriteArchiveExport(archive, command, decimalSeparator, file);
   file.Commit();
   return ExitOk;
 }
@@ -120,6 +105,21 @@ int Stats(archive::Archive& archive, const Console& console) {
   return ExitOk;
 }
 
+std::string LogLine(const archive::ArchivedLog& log) {
+  const char* kind = log.kind == archive::SourceKind::NetworkExport ? "network export" : "KISS log";
+  std::string line = log.path + ": " + kind + ", added " + UtcTime(log.addedMs) + ", " + Count(log.beacons) +
+                     " beacons, " + Count(log.newBeacons) + " new, ";
+  if (!log.firstReceivedMs) return line + "reception times unknown\n";
+  return line + "received " + UtcTime(*log.firstReceivedMs) + " to " + UtcTime(*log.lastReceivedMs) + "\n";
+}
+
+int Logs(archive::Archive& archive, const Console& console) {
+  std::string text;
+  for (const auto& log : archive.Logs()) text += LogLine(log);
+  console.out(text);
+  return ExitOk;
+}
+
 int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator, const Console& console) {
   const bool adding = command.action == ArchiveCommandLine::Action::Add ||
                       command.action == ArchiveCommandLine::Action::ImportSatnogs;
@@ -131,7 +131,9 @@ int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalS
     case ArchiveCommandLine::Action::ImportSatnogs:
       return Import(archive, command, console);
     case ArchiveCommandLine::Action::Export:
-      return Export(archive, command, decimalSeparator(), console);
+      return Export(archive, command, decimalSeparator, console);
+    case ArchiveCommandLine::Action::Logs:
+      return Logs(archive, console);
     default:
       return Stats(archive, console);
   }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "format/utc_time.h"
+
 namespace qelta::cli {
 namespace {
 
@@ -14,11 +16,12 @@ struct CommandName {
   std::string_view name;
   Action action;
 };
-constexpr std::array<CommandName, 4> Commands = {{
+constexpr std::array<CommandName, 5> Commands = {{
     {"add", Action::Add},
     {"import-satnogs", Action::ImportSatnogs},
     {"export", Action::Export},
     {"stats", Action::Stats},
+    {"logs", Action::Logs},
 }};
 
 ArchiveCommandLine UsageError(std::string message) {
@@ -50,6 +53,42 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& args, std
   return std::nullopt;
 }
 
+// Sets export's form; the two other forms than the log CSV's exclude each
+// other. Returns an error, or nothing.
+std::string SetForm(ArchiveCommandLine& result, ArchiveCommandLine::Form form) {
+  if (result.form != ArchiveCommandLine::Form::LogCsv && result.form != form) {
+    return "options '--format values' and '--receptions' do not go together";
+  }
+  result.form = form;
+  return {};
+}
+
+std::string SetTime(std::optional<std::int64_t>& ms, std::string_view option, const std::string& value) {
+  ms = ParseUtcTime(value);
+  if (ms) return {};
+  return "invalid time '" + value + "' for '" + std::string(option) +
+         "' (YYYY-MM-DDTHH:MM:SSZ or YYYY-MM-DDTHH:MM:SS.mmmZ, UTC)";
+}
+
+// Export's own options; false when arg is none of them. error tells what
+// was wrong with one.
+bool ExportOption(const std::vector<std::string>& args, std::size_t& i, ArchiveCommandLine& result,
+                  std::string& error) {
+  if (args[i] == "--receptions") {
+    error = SetForm(result, ArchiveCommandLine::Form::Receptions);
+  } else if (auto format = OptionValue(args, i, "", "--format", error)) {
+    if (error.empty() && *format != "values") error = "unknown format '" + *format + "' (export knows 'values')";
+    if (error.empty()) error = SetForm(result, ArchiveCommandLine::Form::Values);
+  } else if (auto from = OptionValue(args, i, "", "--from", error)) {
+    if (error.empty()) error = SetTime(result.fromMs, "--from", *from);
+  } else if (auto to = OptionValue(args, i, "", "--to", error)) {
+    if (error.empty()) error = SetTime(result.toMs, "--to", *to);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Checks what each command needs once every argument is read.
 ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven) {
   const bool takesFiles = result.action == Action::Add || result.action == Action::ImportSatnogs;
@@ -58,6 +97,13 @@ ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven) {
   if (outputGiven && result.action != Action::Export) return UsageError("option '-o' is for export only");
   if (outputGiven && result.output.empty()) return UsageError("option '-o' needs a file name");
   if (result.utc && result.action != Action::Export) return UsageError("option '--utc' is for export only");
+  const bool exportOptions = result.form != ArchiveCommandLine::Form::LogCsv || result.fromMs || result.toMs;
+  if (exportOptions && result.action != Action::Export) {
+    return UsageError("options '--format', '--receptions', '--from' and '--to' are for export only");
+  }
+  if (result.utc && result.form != ArchiveCommandLine::Form::LogCsv) {
+    return UsageError("option '--utc' is for the log CSV form only (values and receptions carry their time)");
+  }
   return result;
 }
 
@@ -88,6 +134,8 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
       return result;
     } else if (arg == "--utc") {
       result.utc = true;
+    } else if (ExportOption(args, i, result, error)) {
+      if (!error.empty()) return UsageError(error);
     } else if (auto db = OptionValue(args, i, "", "--db", error)) {
       if (!error.empty()) return UsageError(error);
       if (db->empty()) return UsageError("option '--db' needs a file name");
@@ -100,15 +148,17 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
       return UsageError("unknown option '" + arg + "'");
     }
   }
-  if (!commandGiven) return UsageError("no command given (add, import-satnogs, export or stats)");
+  if (!commandGiven) return UsageError("no command given (add, import-satnogs, export, stats or logs)");
   return Finish(std::move(result), outputGiven);
 }
 
 std::string ArchiveUsageText() {
   return "usage: qelta-archive [--db PATH] add LOG...\n"
          "       qelta-archive [--db PATH] import-satnogs FILE...\n"
-         "       qelta-archive [--db PATH] export [-o FILE] [--utc]\n"
+         "       qelta-archive [--db PATH] export [-o FILE] [--utc | --format values | --receptions]\n"
+         "                                        [--from UTC] [--to UTC]\n"
          "       qelta-archive [--db PATH] stats\n"
+         "       qelta-archive [--db PATH] logs\n"
          "Keeps every beacon of JQ1YGU ever decoded in one archive, each beacon once\n"
          "with every reception of it.\n"
          "\n"
@@ -118,17 +168,37 @@ std::string ArchiveUsageText() {
          "  import-satnogs  archive the beacons of network exports, lines of\n"
          "                  'YYYY-MM-DD HH:MM:SS|HEXFRAME' (UTC, the AX.25 frame in hex);\n"
          "                  malformed lines are reported by number and skipped\n"
-         "  export          the CSV of every archived beacon in the order first added,\n"
-         "                  in the log CSV's format, to standard output or -o FILE;\n"
-         "                  --utc adds a first column with the reception time (UTC)\n"
+         "  export          the archive to standard output or -o FILE; by default the\n"
+         "                  CSV of every beacon in the order first added, in the log\n"
+         "                  CSV's format; --utc adds a first column with the reception\n"
+         "                  time (UTC). The values, the receptions and any cut come in\n"
+         "                  reception-time order; an unknown time is an empty field\n"
+         "                  and comes last\n"
+         "    --format values  one line per beacon: beacon_id, received_utc (earliest\n"
+         "                  reception), sat_time and the 39 channels at full precision\n"
+         "                  (the shortest text that reads back to the same number),\n"
+         "                  comma-separated with '.' and a header line\n"
+         "    --receptions  one line per reception: beacon_id, received_utc, source\n"
+         "                  (the station, else the log's path) and position (byte offset\n"
+         "                  of the frame's opening FEND in a log, line number in an\n"
+         "                  export)\n"
+         "    --from UTC, --to UTC  only what was received from (inclusive) to\n"
+         "                  (exclusive) these times, YYYY-MM-DDTHH:MM:SSZ with optional\n"
+         "                  .mmm; whatever has no reception time is left out\n"
          "  stats           beacons, receptions, logs, reception and satellite times\n"
+         "  logs            every archived log and export: path, kind, time added,\n"
+         "                  beacons, new beacons, reception time range\n"
          "\n"
          "      --db PATH   the archive to use (default: $XDG_DATA_HOME/qelta/archive.sqlite,\n"
          "                  else ~/.local/share/qelta/archive.sqlite)\n"
          "  -h, --help      show this help\n"
          "      --version   show the version\n"
          "\n"
-         "The decimal separator follows the locale (LC_ALL, LC_NUMERIC, LANG).\n"
+         "export, stats and logs only read: they create no archive where there is\n"
+         "none and never change one; an archive of an older QELTA is upgraded by\n"
+         "the next add or import-satnogs, and read after that.\n"
+         "The decimal separator of the log CSV form follows the locale (LC_ALL,\n"
+         "LC_NUMERIC, LANG).\n"
          "Exit status: 0 when everything was done, 1 when any file or the archive\n"
          "failed (the other files are still done), 2 for a usage error.\n";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,12 +9,17 @@ namespace qelta::cli {
 
 // What the user asked qelta-archive to do.
 struct ArchiveCommandLine {
-  enum class Action { Add, ImportSatnogs, Export, Stats, Help, Version, UsageError };
+  enum class Action { Add, ImportSatnogs, Export, Stats, Logs, Help, Version, UsageError };
+  // What export writes: the log CSV's form, the values at full precision,
+  // or the receptions.
+  enum class Form { LogCsv, Values, Receptions };
   Action action = Action::UsageError;
   std::string db;                  // --db PATH; empty: the default archive
   std::vector<std::string> files;  // logs for add, exports for import-satnogs
   std::string output;              // export -o FILE; empty or "-": standard output
   bool utc = false;                // export --utc
+  Form form = Form::LogCsv;        // export --format values, --receptions
+  std::optional<std::int64_t> fromMs, toMs;  // export --from UTC, --to UTC
   std::string error;               // for UsageError
 };
 

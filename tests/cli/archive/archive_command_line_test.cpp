@@ -6,6 +6,9 @@ namespace qelta::cli {
 namespace {
 
 using Action = ArchiveCommandLine::Action;
+using Form = ArchiveCommandLine::Form;
+
+constexpr std::int64_t Noon = 1'772'366'400'000;  // 2026-03-01T12:00:00Z
 
 struct Case {
   std::vector<std::string> args;
@@ -15,6 +18,8 @@ struct Case {
   std::string output;
   bool utc;
   std::string error;
+  Form form = Form::LogCsv;
+  std::optional<std::int64_t> fromMs = {}, toMs = {};
 };
 
 TEST(ParseArchiveCommandLine, Table) {
@@ -31,8 +36,8 @@ TEST(ParseArchiveCommandLine, Table) {
       {{"stats", "--db", "x"}, Action::Stats, "x", {}, "", false, ""},
       {{"add", "-h"}, Action::Help, "", {}, "", false, ""},
       {{"--version"}, Action::Version, "", {}, "", false, ""},
-      {{}, Action::UsageError, "", {}, "", false, "no command given (add, import-satnogs, export or stats)"},
-      {{"--db", "x"}, Action::UsageError, "", {}, "", false, "no command given (add, import-satnogs, export or stats)"},
+      {{}, Action::UsageError, "", {}, "", false, "no command given (add, import-satnogs, export, stats or logs)"},
+      {{"--db", "x"}, Action::UsageError, "", {}, "", false, "no command given (add, import-satnogs, export, stats or logs)"},
       {{"delete"}, Action::UsageError, "", {}, "", false, "unknown command 'delete'"},
       {{"add"}, Action::UsageError, "", {}, "", false, "no file given"},
       {{"import-satnogs"}, Action::UsageError, "", {}, "", false, "no file given"},
@@ -45,6 +50,29 @@ TEST(ParseArchiveCommandLine, Table) {
       {{"stats", "--db"}, Action::UsageError, "", {}, "", false, "option '--db' needs a value"},
       {{"stats", "--db="}, Action::UsageError, "", {}, "", false, "option '--db' needs a file name"},
       {{"add", "--verbose", "a.kss"}, Action::UsageError, "", {}, "", false, "unknown option '--verbose'"},
+      {{"logs", "--db", "x"}, Action::Logs, "x", {}, "", false, ""},
+      {{"logs", "a.kss"}, Action::UsageError, "", {}, "", false, "unexpected argument 'a.kss'"},
+      {{"export", "--format", "values"}, Action::Export, "", {}, "", false, "", Form::Values},
+      {{"export", "--receptions", "-o", "r.csv"}, Action::Export, "", {}, "r.csv", false, "", Form::Receptions},
+      {{"export", "--format=values", "--from", "2026-03-01T12:00:00Z", "--to=2026-03-01T13:00:00.250Z"},
+       Action::Export, "", {}, "", false, "", Form::Values, Noon, Noon + 3'600'250},
+      {{"export", "--utc", "--to", "2026-03-01T12:00:00.000Z"}, Action::Export, "", {}, "", true, "", Form::LogCsv,
+       std::nullopt, Noon},
+      {{"export", "--format", "csv"}, Action::UsageError, "", {}, "", false, "unknown format 'csv' (export knows 'values')"},
+      {{"export", "--format"}, Action::UsageError, "", {}, "", false, "option '--format' needs a value"},
+      {{"export", "--format", "values", "--receptions"}, Action::UsageError, "", {}, "", false,
+       "options '--format values' and '--receptions' do not go together"},
+      {{"export", "--receptions", "--utc"}, Action::UsageError, "", {}, "", false,
+       "option '--utc' is for the log CSV form only (values and receptions carry their time)"},
+      {{"export", "--from", "2026-03-01 12:00:00"}, Action::UsageError, "", {}, "", false,
+       "invalid time '2026-03-01 12:00:00' for '--from' (YYYY-MM-DDTHH:MM:SSZ or YYYY-MM-DDTHH:MM:SS.mmmZ, UTC)"},
+      {{"export", "--to=2026-02-30T00:00:00Z"}, Action::UsageError, "", {}, "", false,
+       "invalid time '2026-02-30T00:00:00Z' for '--to' (YYYY-MM-DDTHH:MM:SSZ or YYYY-MM-DDTHH:MM:SS.mmmZ, UTC)"},
+      {{"export", "--to"}, Action::UsageError, "", {}, "", false, "option '--to' needs a value"},
+      {{"stats", "--from", "2026-03-01T12:00:00Z"}, Action::UsageError, "", {}, "", false,
+       "options '--format', '--receptions', '--from' and '--to' are for export only"},
+      {{"logs", "--receptions"}, Action::UsageError, "", {}, "", false,
+       "options '--format', '--receptions', '--from' and '--to' are for export only"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -57,6 +85,9 @@ TEST(ParseArchiveCommandLine, Table) {
     EXPECT_EQ(line.files, c.files) << joined;
     EXPECT_EQ(line.output, c.output) << joined;
     EXPECT_EQ(line.utc, c.utc) << joined;
+    EXPECT_EQ(line.form, c.form) << joined;
+    EXPECT_EQ(line.fromMs, c.fromMs) << joined;
+    EXPECT_EQ(line.toMs, c.toMs) << joined;
   }
 }
 

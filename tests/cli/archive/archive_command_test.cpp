@@ -207,6 +207,7 @@ TEST(ArchiveCommand, RefusedArchiveAndUsageErrors) {
   const RunResult usage = RunArchive({"add"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), "qelta-archive: no file given");
+  ASSERT_EQ(RunArchive({"--db", dir.File("x.sqlite"), "add", dir.File("a.kss")}).status, 0);
   const RunResult unwritable = RunArchive({"--db", dir.File("x.sqlite"), "export", "-o", dir.File("no/such/folder/x.csv")});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(testing::Listing(dir.Path()), "a.kss x.sqlite ");
