@@ -90,11 +90,11 @@ void TcpKissSource::OnError(QAbstractSocket::SocketError error) {
     return;
   }
   m_connectTimeout.stop();
-  WaitAndRetry(Reason(error, m_socket.errorString()));
+  WaitAndRetry(Reason(error, m_socket.errorString()), error == QAbstractSocket::HostNotFoundError);
 }
 
-void TcpKissSource::WaitAndRetry(const QString& reason) {
-  if (!m_stopped) m_retry.Wait(reason);
+void TcpKissSource::WaitAndRetry(const QString& reason, bool slow) {
+  if (!m_stopped) m_retry.Wait(reason, slow);
 }
 
 }  // namespace qelta::tnc

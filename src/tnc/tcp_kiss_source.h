@@ -26,7 +26,7 @@ class TcpKissSource final : public LiveSource {
   void OnConnected();
   void OnDisconnected();
   void OnError(QAbstractSocket::SocketError error);
-  void WaitAndRetry(const QString& reason);
+  void WaitAndRetry(const QString& reason, bool slow = false);
 
   QString m_host;
   quint16 m_port;

@@ -18,7 +18,7 @@ TncRetry::TncRetry(LiveSource& source, std::function<void()> attempt) : m_source
   QObject::connect(&m_confirm, &QTimer::timeout, &source, [this] { Tell("connected to " + m_source.Name()); });
 }
 
-void TncRetry::Wait(const QString& reason) {
+void TncRetry::Wait(const QString& reason, bool slow) {
   if (m_timer.isActive()) return;
   if (!m_absent.isValid()) {
     m_absent.start();
@@ -26,7 +26,7 @@ void TncRetry::Wait(const QString& reason) {
   }
   m_confirm.stop();
   Tell("waiting for the TNC at " + m_source.Name() + ": " + reason);
-  m_timer.start(RetryDelay::AfterMs(m_absent.elapsed()));
+  m_timer.start(slow ? RetryDelay::LongMs : RetryDelay::AfterMs(m_absent.elapsed()));
 }
 
 void TncRetry::Connected() {

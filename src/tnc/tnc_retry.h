@@ -19,7 +19,9 @@ class TncRetry {
 
   // Tells "waiting for the TNC at <name>: <reason>" unless that was the last
   // line told, and schedules the next attempt; nothing while one is due.
-  void Wait(const QString& reason);
+  // A slow wait takes the long pause at once: what failed was not the TNC
+  // being away but something dearer to ask again (a name lookup).
+  void Wait(const QString& reason, bool slow = false);
   // Tells "connected to <name>". After a connection that ended before a
   // byte came (a TNC that accepts and closes at once), it is told only
   // once the new one brings bytes or lasts a second, so that such a TNC
