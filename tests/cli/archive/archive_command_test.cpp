@@ -1,3 +1,4 @@
+#include "archive_run.h"
 #include "cli/archive/archive_command.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,6 @@ namespace qelta::cli {
 namespace {
 
 using testing::TempDir;
-
-struct RunResult {
-  int status = 0;
-  std::string out, err;
-};
-
-RunResult RunArchive(const std::vector<std::string>& args, char separator = '.') {
-  RunResult run;
-  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; }, -1, {}};
-  run.status = RunArchiveCommand(ParseArchiveCommandLine(args), [separator] { return separator; }, console);
-  return run;
-}
 
 // The CSV the archive must export: the log CSV of these beacons, in this
 // order; with times, each line led by its time field.

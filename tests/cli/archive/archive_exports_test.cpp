@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "archive_fixtures.h"
+#include "archive_run.h"
 #include "cli/archive/archive_command.h"
 #include "export/csv_writer.h"
 #include "format/utc_time.h"
@@ -17,18 +18,6 @@ namespace qelta::cli {
 namespace {
 
 using testing::TempDir;
-
-struct RunResult {
-  int status = 0;
-  std::string out, err;
-};
-
-RunResult RunArchive(const std::vector<std::string>& args) {
-  RunResult run;
-  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; }, -1, {}};
-  run.status = RunArchiveCommand(ParseArchiveCommandLine(args), [] { return '.'; }, console);
-  return run;
-}
 
 constexpr std::int64_t Noon = 1'772'366'400'000;  // 2026-03-01T12:00:00Z
 

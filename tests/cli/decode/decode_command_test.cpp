@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "decode_run.h"
 #include "file_size_limit.h"
 #include "frame_builder.h"
 #include "ingest/timestamp_frame.h"
@@ -20,20 +21,6 @@ using qelta::testing::TempDir;
 using qelta::testing::WriteFile;
 
 const std::string DataDir = QELTA_TEST_DATA_DIR;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome Decode(const std::vector<std::string>& args, char separator = '.', int stdoutFd = -1) {
-  Outcome run;
-  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; },
-                        stdoutFd, {}};
-  run.status = RunCommand(ParseCommandLine(args), separator, console);
-  return run;
-}
 
 // The fixture's expected CSV was worked out by hand from the calibration
 // table (tests/data/make_small_pass.py), not from this code.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/decode/decode_command.h"
+#include "decode_run.h"
 #include "temp_dir.h"
 
 namespace qelta::cli {
@@ -20,19 +21,6 @@ using qelta::testing::TempDir;
 using qelta::testing::WriteFile;
 
 const std::string DataDir = QELTA_TEST_DATA_DIR;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome Decode(const std::vector<std::string>& args) {
-  Outcome run;
-  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; }, -1, {}};
-  run.status = RunCommand(ParseCommandLine(args), '.', console);
-  return run;
-}
 
 // Runs the test in the folder, so that relative spellings ("./x", "x") are
 // exercised as a user types them; the earlier working folder comes back.
