@@ -80,7 +80,9 @@ Loaded Load(ByteSource& source, char separator) {
     out.records.push_back(record);
     writer.WriteRecord(record);
   };
-  hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { out.received.push_back(frame.receivedMs); };
+  hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) {
+    out.received.push_back(frame.receivedMs);
+  };
   hooks.onRejected = [&](const RejectedFrame&) { ++out.rejectedCalls; };
   hooks.afterFrame = [&] { ++out.afterFrameCalls; };
   out.report = LoadLog(source, hooks);

@@ -20,7 +20,8 @@ using qelta::afsk::AfskCommand;
 // The whole log; false with errno set when it cannot be read.
 bool ReadAll(std::FILE* in, std::vector<std::uint8_t>& bytes) {
   std::uint8_t buffer[1 << 16];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + n);
   return std::ferror(in) == 0;
 }
 

@@ -58,7 +58,8 @@ std::vector<std::uint8_t> AfskModulator::TakePcm() {
   return pcm;
 }
 
-std::vector<std::uint8_t> ModulateFrames(std::span<const std::vector<std::uint8_t>> frames, const AfskOptions& options) {
+std::vector<std::uint8_t> ModulateFrames(std::span<const std::vector<std::uint8_t>> frames,
+                                         const AfskOptions& options) {
   AfskModulator modulator(options);
   for (const auto& frame : frames) {
     modulator.AddSilence(options.gapSeconds);

@@ -21,7 +21,7 @@ inline constexpr double MarkHz = 1200.0;
 inline constexpr double SpaceHz = 2200.0;
 
 struct AfskOptions {
-  int leadingFlags = 32;    // about 0.2 s for the receiver to settle on the signal
+  int leadingFlags = 32;  // about 0.2 s for the receiver to settle on the signal
   int trailingFlags = 2;
   double gapSeconds = 0.1;  // silence before each frame and after the last
   // Peak, as a share of full scale. A quarter reads as audio level 50 in

@@ -33,7 +33,8 @@ std::uint16_t FrameCheck(std::span<const std::uint8_t> frame) {
   std::uint16_t crc = 0xFFFF;
   for (const std::uint8_t byte : frame) {
     crc ^= byte;
-    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ ReflectedPolynomial) : crc >> 1;
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ ReflectedPolynomial) : crc >> 1;
   }
   return static_cast<std::uint16_t>(~crc);
 }

@@ -21,7 +21,10 @@ constexpr AwkwardKind AwkwardCycle[AwkwardKindCount] = {
 class LogWriter {
  public:
   LogWriter(const GenOptions& options, const ChunkSink& sink)
-      : m_options(options), m_sink(sink), m_model(options.seed), m_traffic(options.seed),
+      : m_options(options),
+        m_sink(sink),
+        m_model(options.seed),
+        m_traffic(options.seed),
         m_schedule(options.seed ^ 0x0DDBA11C0FFEE5EDULL) {
     m_buffer.reserve(ChunkBytes + 4096);
   }
@@ -135,8 +138,6 @@ void LogWriter::Flush() {
 
 }  // namespace
 
-LogTally GenerateLog(const GenOptions& options, const ChunkSink& sink) {
-  return LogWriter(options, sink).Run();
-}
+LogTally GenerateLog(const GenOptions& options, const ChunkSink& sink) { return LogWriter(options, sink).Run(); }
 
 }  // namespace qelta::genlog

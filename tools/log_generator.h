@@ -13,7 +13,7 @@ struct GenOptions {
   std::uint64_t beacons = 48;  // good beacons, each to become one record
   double othersRatio = 1.0;    // other stations' frames per beacon, on average
   std::uint64_t seed = 1;
-  bool awkward = false;        // mix in every awkward case at least once
+  bool awkward = false;  // mix in every awkward case at least once
 };
 
 // What a generated log holds, for checking a reader against it.
@@ -21,8 +21,8 @@ struct LogTally {
   std::uint64_t beacons = 0;
   std::uint64_t otherStations = 0;
   std::array<std::uint64_t, AwkwardKindCount> awkward{};  // by AwkwardKind
-  std::uint64_t cutShort = 0;    // the last frame, when awkward
-  std::uint64_t noiseBytes = 0;  // before the first FEND
+  std::uint64_t cutShort = 0;                             // the last frame, when awkward
+  std::uint64_t noiseBytes = 0;                           // before the first FEND
   std::uint64_t bytes = 0;
 
   std::uint64_t Awkward(AwkwardKind kind) const { return awkward[static_cast<std::size_t>(kind)]; }

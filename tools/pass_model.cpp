@@ -8,11 +8,11 @@
 namespace qelta::genlog {
 namespace {
 
-constexpr double BeaconPeriod = 10.0;     // seconds between beacons
-constexpr double OrbitPeriod = 5760.0;    // a 96-minute low orbit
-constexpr double EclipseEdge = -0.42;     // cos(orbit phase) below this: shadow
+constexpr double BeaconPeriod = 10.0;       // seconds between beacons
+constexpr double OrbitPeriod = 5760.0;      // a 96-minute low orbit
+constexpr double EclipseEdge = -0.42;       // cos(orbit phase) below this: shadow
 constexpr double FullPanelCurrent = 265.0;  // mA with the sun square on a panel
-constexpr double PanelLag = 400.0;        // seconds, thermal time constants
+constexpr double PanelLag = 400.0;          // seconds, thermal time constants
 constexpr double EquipmentLag = 2000.0;
 constexpr double TransmitterLag = 600.0;
 constexpr std::uint32_t RecordBytes = 76;  // each stored telemetry record
@@ -97,8 +97,8 @@ void PassModel::AdvanceThermal(double seconds) {
   // Spinning faster than the panels can follow, each side panel sees the
   // sun's average over a turn; the end panels see the tilt.
   const double sideAverage = Cosine(tilt) / Pi;
-  const double sunExposure[6] = {sideAverage, sideAverage, sideAverage, sideAverage,
-                                 std::max(0.0, Sine(tilt)), std::max(0.0, -Sine(tilt))};
+  const double sunExposure[6] = {
+      sideAverage, sideAverage, sideAverage, sideAverage, std::max(0.0, Sine(tilt)), std::max(0.0, -Sine(tilt))};
   for (std::size_t i = 0; i < 6; ++i) {
     m_panelTemp[i] = Relax(m_panelTemp[i], -22.0 + 150.0 * sun * sunExposure[i], seconds, PanelLag);
   }

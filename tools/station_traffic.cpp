@@ -7,24 +7,35 @@ namespace qelta::genlog {
 namespace {
 
 constexpr int RosterSize = 24;
-constexpr double SatelliteShare = 0.04;   // frames from the other satellite
+constexpr double SatelliteShare = 0.04;    // frames from the other satellite
 constexpr double ToSatelliteShare = 0.02;  // stations calling our satellite
 
 const std::vector<std::string> Comments = {
-    "club station 2m/70cm",  "portable on the ridge, 5W",    "listening for satellite passes",
-    "mobile, QRV 145.825",    "home QTH, yagi on az/el rotor", "field day test",
-    "digi and igate",         "school radio club",             "balloon launch rehearsal",
-    "weather station, solar", "hiking, back by sunset",        "",
+    "club station 2m/70cm",
+    "portable on the ridge, 5W",
+    "listening for satellite passes",
+    "mobile, QRV 145.825",
+    "home QTH, yagi on az/el rotor",
+    "field day test",
+    "digi and igate",
+    "school radio club",
+    "balloon launch rehearsal",
+    "weather station, solar",
+    "hiking, back by sunset",
+    "",
 };
 const std::vector<std::string> Statuses = {
-    "QRV for the evening passes, 2m up / 70cm down", "antenna rebuilt: 3 el yagi, new coax run",
-    "testing new TNC firmware, reports welcome",      "heard the satellite beacon right at AOS",
-    "73 de the university lab station",               "club net tonight 2100 local on the repeater",
+    "QRV for the evening passes, 2m up / 70cm down",
+    "antenna rebuilt: 3 el yagi, new coax run",
+    "testing new TNC firmware, reports welcome",
+    "heard the satellite beacon right at AOS",
+    "73 de the university lab station",
+    "club net tonight 2100 local on the repeater",
 };
 const std::vector<std::string> Messages = {
-    "did you copy the beacon on this pass?",   "QSL, thanks for the signal report",
-    "next pass at 0412z looks high, 78 deg",   "rotator stuck again, manual tracking",
-    "see you on the next pass, same freq",     "ack, signal 5 by 7 here, some fading",
+    "did you copy the beacon on this pass?", "QSL, thanks for the signal report",
+    "next pass at 0412z looks high, 78 deg", "rotator stuck again, manual tracking",
+    "see you on the next pass, same freq",   "ack, signal 5 by 7 here, some fading",
 };
 const std::vector<std::string> Destinations = {"APRS", "APQX01", "APQX17", "BEACON", "CQ", "ID"};
 constexpr char Symbols[] = {'>', '-', 'O', 'k', '_', '[', 'y'};
@@ -92,10 +103,9 @@ std::string StationTraffic::PositionText(const Station& s, double utcSeconds) {
   const int t = static_cast<int>(utcSeconds);
   char buf[160];
   // Power-height-gain and altitude extensions, then free text.
-  std::snprintf(buf, sizeof buf, "@%02d%02d%02dz%02d%05.2f%c/%03d%05.2f%c%cPHG%d%d%d0/A=%06d %s", t / 3600,
-                t / 60 % 60, t % 60, latDeg, latMin, s.latitude < 0 ? 'S' : 'N', lonDeg, lonMin,
-                s.longitude < 0 ? 'W' : 'E', s.symbol, s.power, s.height, s.gain, s.altitudeFeet,
-                Pick(Comments).c_str());
+  std::snprintf(buf, sizeof buf, "@%02d%02d%02dz%02d%05.2f%c/%03d%05.2f%c%cPHG%d%d%d0/A=%06d %s", t / 3600, t / 60 % 60,
+                t % 60, latDeg, latMin, s.latitude < 0 ? 'S' : 'N', lonDeg, lonMin, s.longitude < 0 ? 'W' : 'E',
+                s.symbol, s.power, s.height, s.gain, s.altitudeFeet, Pick(Comments).c_str());
   return buf;
 }
 

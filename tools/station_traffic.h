@@ -26,9 +26,9 @@ class StationTraffic {
   struct Station {
     std::string call;
     int ssid;
-    double latitude;   // degrees, north positive
-    double longitude;  // degrees, east positive
-    char symbol;       // APRS symbol: car, house, balloon, ...
+    double latitude;          // degrees, north positive
+    double longitude;         // degrees, east positive
+    char symbol;              // APRS symbol: car, house, balloon, ...
     int power, height, gain;  // APRS PHG digits
     int altitudeFeet;
   };

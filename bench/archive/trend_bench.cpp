@@ -77,7 +77,8 @@ void BM_ChannelTrendFirstTime1M(benchmark::State& state) {
     const auto table = archive::ReadTrends(archive, channels);
     const auto xs = archive::AxisValues(table, archive::TrendAxis::SatelliteTime);
     const auto sorted = archive::SortedByX(xs);
-    points = archive::ThinForChart(xs, table.values[0], sorted, xs[sorted.front()], xs[sorted.back()], ChartColumns).size();
+    points =
+        archive::ThinForChart(xs, table.values[0], sorted, xs[sorted.front()], xs[sorted.back()], ChartColumns).size();
   }
   state.counters["points"] = static_cast<double>(points);
   state.counters["bytes/beacon"] = static_cast<double>(fs::file_size(path)) / 1'000'000;

@@ -10,8 +10,9 @@ namespace qelta::bench {
 std::span<const std::uint8_t> BenchLog() {
   static const std::vector<std::uint8_t> log = [] {
     std::vector<std::uint8_t> bytes;
-    genlog::GenerateLog({.beacons = BenchBeacons, .othersRatio = 1.0, .seed = 1},
-                        [&](std::span<const std::uint8_t> chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); });
+    genlog::GenerateLog(
+        {.beacons = BenchBeacons, .othersRatio = 1.0, .seed = 1},
+        [&](std::span<const std::uint8_t> chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); });
     return bytes;
   }();
   return log;

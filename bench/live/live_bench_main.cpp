@@ -127,7 +127,8 @@ double CpuSeconds(pid_t pid) {
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   std::size_t at = text.rfind(')') + 2;
   std::vector<std::string> fields;
-  for (std::size_t next; (next = text.find(' ', at)) != std::string::npos; at = next + 1) fields.push_back(text.substr(at, next - at));
+  for (std::size_t next; (next = text.find(' ', at)) != std::string::npos; at = next + 1)
+    fields.push_back(text.substr(at, next - at));
   return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
@@ -151,7 +152,8 @@ int main(int argc, char** argv) {
   // Latency and idle CPU: one connection, beacons one at a time.
   {
     Tnc tnc;
-    const pid_t pid = Start({"--listen", "127.0.0.1:" + std::to_string(tnc.Port()), "--record", (work / "latency").string()});
+    const pid_t pid =
+        Start({"--listen", "127.0.0.1:" + std::to_string(tnc.Port()), "--record", (work / "latency").string()});
     if (!tnc.Accept()) return std::fprintf(stderr, "qelta-decode did not connect\n"), 1;
     ::usleep(300'000);
     const double cpuBefore = CpuSeconds(pid);
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
   // through KISS TCP, until the CSV holds every line.
   const auto log = Generated(frames / 2, 7);
   const std::string logPath = (work / "burst.kss").string();
-  std::ofstream(logPath, std::ios::binary).write(reinterpret_cast<const char*>(log.data()), static_cast<std::streamsize>(log.size()));
+  std::ofstream(logPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(log.data()), static_cast<std::streamsize>(log.size()));
   double batch = 1e9;
   for (int run = 0; run < 3; ++run) {
     const auto start = Clock::now();
@@ -205,9 +208,10 @@ int main(int argc, char** argv) {
     live = std::min(live, SecondsSince(start));
     Stop(pid);
   }
-  std::printf("burst of %llu frames (%.1f MB): batch qelta-decode on the file %.3f s, through KISS TCP %.3f s, ratio %.2f"
-              " (target <= 2)\n",
-              static_cast<unsigned long long>(frames), static_cast<double>(log.size()) / 1e6, batch, live, live / batch);
+  std::printf(
+      "burst of %llu frames (%.1f MB): batch qelta-decode on the file %.3f s, through KISS TCP %.3f s, ratio %.2f"
+      " (target <= 2)\n",
+      static_cast<unsigned long long>(frames), static_cast<double>(log.size()) / 1e6, batch, live, live / batch);
   fs::remove_all(work);
   return 0;
 }

@@ -21,7 +21,8 @@ constexpr int ChartHeight = 273;
 
 std::vector<double> Values(std::size_t count) {
   std::vector<double> values(count);
-  for (std::size_t i = 0; i < count; ++i) values[i] = 110 * std::sin(static_cast<double>(i) * 1e-3) + std::fmod(i * 7.3, 5.0);
+  for (std::size_t i = 0; i < count; ++i)
+    values[i] = 110 * std::sin(static_cast<double>(i) * 1e-3) + std::fmod(i * 7.3, 5.0);
   return values;
 }
 

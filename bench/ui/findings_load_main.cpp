@@ -128,9 +128,11 @@ FrameList FillFrameList(const HookCalls& hooks) {
   std::uint32_t record = 0;
   for (const HookCalls::Call& call : hooks.calls) {
     if (call.beacon) {
-      frames.AddBeacon(BeaconFrame{std::span(hooks.beaconBytes.data(), call.length), call.offset, std::nullopt}, ++record);
+      frames.AddBeacon(BeaconFrame{std::span(hooks.beaconBytes.data(), call.length), call.offset, std::nullopt},
+                       ++record);
     } else {
-      frames.AddRejected(RejectedFrame{call.offset, call.verdict, hooks.sources[call.source], call.length, std::nullopt});
+      frames.AddRejected(
+          RejectedFrame{call.offset, call.verdict, hooks.sources[call.source], call.length, std::nullopt});
     }
   }
   return frames;

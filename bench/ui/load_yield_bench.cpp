@@ -26,8 +26,9 @@ const std::string& LongLogPath() {
   static const std::string path = [] {
     const std::string p = ui::ToPathString(dir.filePath(QStringLiteral("long.kss")));
     std::FILE* file = std::fopen(p.c_str(), "wb");
-    genlog::GenerateLog({.beacons = LogBeacons, .othersRatio = 1.0, .seed = 3},
-                        [file](std::span<const std::uint8_t> chunk) { std::fwrite(chunk.data(), 1, chunk.size(), file); });
+    genlog::GenerateLog(
+        {.beacons = LogBeacons, .othersRatio = 1.0, .seed = 3},
+        [file](std::span<const std::uint8_t> chunk) { std::fwrite(chunk.data(), 1, chunk.size(), file); });
     std::fclose(file);
     return p;
   }();
@@ -48,7 +49,8 @@ void RunLoad(benchmark::State& state, const std::function<void()>& afterFrame) {
     frames = LoadLog(path, hooks).framesRead;
   }
   state.counters["frames"] = static_cast<double>(frames);
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_LoadNoYield(benchmark::State& state) { RunLoad(state, {}); }
@@ -62,7 +64,8 @@ BENCHMARK(BM_LoadYieldEveryFrame)->Unit(benchmark::kMillisecond);
 void BM_LoadEventYield(benchmark::State& state) {
   ui::EventYield yield;
   RunLoad(state, [&yield] { yield.AfterFrame(); });
-  state.counters["yields/load"] = benchmark::Counter(static_cast<double>(yield.Yields()), benchmark::Counter::kAvgIterations);
+  state.counters["yields/load"] =
+      benchmark::Counter(static_cast<double>(yield.Yields()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadEventYield)->Unit(benchmark::kMillisecond);
 

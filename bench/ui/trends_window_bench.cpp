@@ -32,11 +32,10 @@ const std::string& LongArchive() {
     const std::string log = folder.File("long.kss");
     {
       std::ofstream out(log, std::ios::binary);
-      genlog::GenerateLog({.beacons = Beacons, .othersRatio = 0.2, .seed = 7},
-                          [&](std::span<const std::uint8_t> chunk) {
-                            out.write(reinterpret_cast<const char*>(chunk.data()),
-                                      static_cast<std::streamsize>(chunk.size()));
-                          });
+      genlog::GenerateLog(
+          {.beacons = Beacons, .othersRatio = 0.2, .seed = 7}, [&](std::span<const std::uint8_t> chunk) {
+            out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+          });
     }
     archive::Archive(archivePath).AddLog(log);
     fs::remove(log);

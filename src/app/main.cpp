@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
   window.move(window.screen()->availableGeometry().center() - window.rect().center());
   window.show();
   // Once the window is on view, as if the user had chosen the command.
-  QMetaObject::invokeMethod(&window, [&window, &start] { Begin(window, *start); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &window, [&window, &start] { Begin(window, *start); }, Qt::QueuedConnection);
   return QApplication::exec();
 }

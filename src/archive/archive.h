@@ -46,8 +46,8 @@ struct ArchivedLog {
   std::string path;
   SourceKind kind = SourceKind::KissLog;
   std::int64_t addedMs = 0;
-  std::uint64_t beacons = 0;     // its receptions
-  std::uint64_t newBeacons = 0;  // beacons it was the first to bring
+  std::uint64_t beacons = 0;                                    // its receptions
+  std::uint64_t newBeacons = 0;                                 // beacons it was the first to bring
   std::optional<std::int64_t> firstReceivedMs, lastReceivedMs;  // its known reception times
 };
 

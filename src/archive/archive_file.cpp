@@ -175,7 +175,8 @@ Database OpenArchiveFile(const std::string& path, ArchiveAccess access) {
     CreateArchive(path);
   }
   const int headerVersion = CheckHeader(path);
-  if (access == ArchiveAccess::Read && headerVersion < CurrentSchemaVersion) throw QeltaError(TooOld(path, headerVersion));
+  if (access == ArchiveAccess::Read && headerVersion < CurrentSchemaVersion)
+    throw QeltaError(TooOld(path, headerVersion));
   const bool writing = access == ArchiveAccess::ReadWrite;
   if (writing && !fs::exists(path + "-wal", error)) CheckUntouched(path);
   // Read-write even for reading: the last connection to close removes the

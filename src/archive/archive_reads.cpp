@@ -57,8 +57,7 @@ void Archive::ForEachBeaconByTime(const TimeCut& cut, const std::function<void(c
   for (const HeldBeacon& h : held) visit(ArchivedBeacon{h.id, h.telemetry, h.satTime, h.receivedMs, h.logId});
 }
 
-void Archive::ForEachReceptionByTime(const TimeCut& cut,
-                                     const std::function<void(const SourcedReception&)>& visit) {
+void Archive::ForEachReceptionByTime(const TimeCut& cut, const std::function<void(const SourcedReception&)>& visit) {
   std::vector<ArchivedReception> receptions;
   std::vector<std::string> paths;
   InOneSnapshot([&] {

@@ -28,8 +28,7 @@ void SetVersion(Database& db) {
 
 // The beacons of versions 2 and 3: a row each, its first log and earliest
 // reception time beside it.
-constexpr const char* BeaconRows =
-    "SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id";
+constexpr const char* BeaconRows = "SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id";
 // Version 1 had beacons (id, telemetry, sat_time) and nothing more: the
 // rest is found among the receptions.
 constexpr const char* BeaconRowsOfVersion1 =
@@ -48,8 +47,7 @@ void UpgradeFromRows(Database& db, const char* beaconRows) {
   {
     BeaconAppender appender(db);
     while (beacons.Step()) {
-      const std::int64_t id =
-          appender.Append(beacons.Blob(1), beacons.Real(2), beacons.OptionalInt(3), beacons.Int(4));
+      const std::int64_t id = appender.Append(beacons.Blob(1), beacons.Real(2), beacons.OptionalInt(3), beacons.Int(4));
       if (id != beacons.Int(0)) renumbered[beacons.Int(0)] = id;
     }
     appender.Finish();

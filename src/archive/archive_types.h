@@ -43,9 +43,9 @@ using ReceptionSink = std::function<void(const Reception&)>;
 
 // What adding one file did.
 struct AddReport {
-  std::uint64_t beacons = 0;  // receptions in the file
-  std::uint64_t added = 0;    // beacons new to the archive
-  std::uint64_t known = 0;    // beacons archived before (or twice in this file)
+  std::uint64_t beacons = 0;     // receptions in the file
+  std::uint64_t added = 0;       // beacons new to the archive
+  std::uint64_t known = 0;       // beacons archived before (or twice in this file)
   bool alreadyArchived = false;  // this very file was archived before; nothing added
 };
 

@@ -29,7 +29,8 @@ BeaconAppender::BeaconAppender(Database& db)
 
 std::int64_t BeaconAppender::Append(std::span<const std::uint8_t> telemetry, double satTime,
                                     std::optional<std::int64_t> receivedMs, std::int64_t logId) {
-  const std::int64_t id = m_last.Append(telemetry, satTime, receivedMs.value_or(NoTime), static_cast<std::int32_t>(logId));
+  const std::int64_t id =
+      m_last.Append(telemetry, satTime, receivedMs.value_or(NoTime), static_cast<std::int32_t>(logId));
   m_lastChanged = true;
   if (m_last.Full()) {
     m_telemetry.Close();
@@ -41,7 +42,8 @@ std::int64_t BeaconAppender::Append(std::span<const std::uint8_t> telemetry, dou
 }
 
 bool BeaconAppender::HasBytes(std::int64_t id, std::span<const std::uint8_t> telemetry) {
-  if (m_last.Holds(id)) return std::ranges::equal(m_last.Columns().Telemetry(static_cast<std::size_t>(id - m_last.First())), telemetry);
+  if (m_last.Holds(id))
+    return std::ranges::equal(m_last.Columns().Telemetry(static_cast<std::size_t>(id - m_last.First())), telemetry);
   if (id < 1 || id >= m_last.First()) return false;
   return std::ranges::equal(StoredTelemetry(id), telemetry);
 }

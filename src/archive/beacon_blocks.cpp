@@ -18,10 +18,10 @@ constexpr const char* BeaconBlocksTable =
     "CREATE TABLE beacon_blocks ("
     " first_id INTEGER PRIMARY KEY,"  // beacons first_id to first_id + count - 1
     " count INTEGER NOT NULL,"
-    " received_ms BLOB NOT NULL,"     // 8 bytes per beacon
-    " log_id BLOB NOT NULL,"          // 4 bytes per beacon
-    " sat_time BLOB NOT NULL,"        // 8 bytes per beacon
-    " telemetry BLOB NOT NULL)";      // 76 bytes per beacon
+    " received_ms BLOB NOT NULL,"  // 8 bytes per beacon
+    " log_id BLOB NOT NULL,"       // 4 bytes per beacon
+    " sat_time BLOB NOT NULL,"     // 8 bytes per beacon
+    " telemetry BLOB NOT NULL)";   // 76 bytes per beacon
 
 constexpr const char* ReadSql = "SELECT first_id, count, received_ms, log_id, sat_time, telemetry FROM beacon_blocks";
 
@@ -88,9 +88,7 @@ void BeaconBlock::SetReceivedMs(std::int64_t id, std::int64_t receivedMs) {
   SetLittleEndian<std::int64_t>(m_receivedMs, static_cast<std::size_t>(id - m_first), receivedMs);
 }
 
-BeaconColumns BeaconBlock::Columns() const {
-  return {m_first, m_count, m_receivedMs, m_logId, m_satTime, m_telemetry};
-}
+BeaconColumns BeaconBlock::Columns() const { return {m_first, m_count, m_receivedMs, m_logId, m_satTime, m_telemetry}; }
 
 void CreateBeaconBlocks(Database& db) { db.Execute(BeaconBlocksTable); }
 

@@ -111,7 +111,8 @@ std::vector<std::uint32_t> SortedByX(std::span<const double> xs) {
     if (!sorted.empty() && xs[i] < xs[sorted.back()]) inOrder = false;
     sorted.push_back(i);
   }
-  if (!inOrder) std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return xs[a] < xs[b]; });
+  if (!inOrder)
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return xs[a] < xs[b]; });
   return sorted;
 }
 

@@ -15,15 +15,14 @@
 
 namespace qelta::archive {
 
-
 // Every archived beacon in archive order, with the channels asked for.
 struct TrendTable {
   std::vector<int> channels;
-  std::vector<std::int64_t> order;       // beacon id: archive order, from 1
-  std::vector<std::int64_t> receivedMs;  // earliest known reception, or NoTime
-  std::vector<double> satTime;           // channel 3, seconds
-  std::vector<std::int32_t> logId;       // file of the first reception
-  std::vector<std::string> logPaths;     // by log id
+  std::vector<std::int64_t> order;          // beacon id: archive order, from 1
+  std::vector<std::int64_t> receivedMs;     // earliest known reception, or NoTime
+  std::vector<double> satTime;              // channel 3, seconds
+  std::vector<std::int32_t> logId;          // file of the first reception
+  std::vector<std::string> logPaths;        // by log id
   std::vector<std::vector<double>> values;  // one per channel asked, by beacon
 
   std::size_t Size() const { return order.size(); }

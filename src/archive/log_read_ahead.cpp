@@ -79,7 +79,8 @@ std::optional<LogReadAhead::Batch> LogReadAhead::Take() {
 LoadReport LogReadAhead::Drain(const ReceptionSink& sink) {
   while (std::optional<Batch> batch = Take()) {
     const std::span<const std::uint8_t> bytes(batch->bytes);
-    for (const Found& f : batch->found) sink(Reception{bytes.subspan(f.start, f.length), f.satTime, f.offset, f.receivedMs});
+    for (const Found& f : batch->found)
+      sink(Reception{bytes.subspan(f.start, f.length), f.satTime, f.offset, f.receivedMs});
   }
   const std::lock_guard lock(m_mutex);
   if (m_error) std::rethrow_exception(m_error);

@@ -17,9 +17,9 @@ std::pair<std::int64_t, std::int64_t> FindLogRow(Database& db, const SourceFile&
 }
 
 std::int64_t InsertLogRow(Database& db, const SourceFile& file) {
-  const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
+  const std::int64_t nowMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   Statement add = db.Prepare("INSERT INTO logs (kind, path, size, mtime_ns, added_ms) VALUES (?1, ?2, ?3, ?4, ?5)");
   add.Bind(1, static_cast<std::int64_t>(file.kind)).Bind(2, file.path).Bind(3, file.size).Bind(4, file.mtimeNs);
   add.Bind(5, nowMs).Run();

@@ -31,9 +31,9 @@ std::optional<ExportLine> ParseExportLine(std::string_view line);
 
 struct ImportReport {
   AddReport add;
-  std::uint64_t lines = 0;  // not counting blank ones
+  std::uint64_t lines = 0;                                   // not counting blank ones
   std::array<std::uint64_t, FrameVerdictCount> byVerdict{};  // frames not taken, by reason
-  std::vector<std::uint64_t> malformedLines;                  // line numbers, from 1
+  std::vector<std::uint64_t> malformedLines;                 // line numbers, from 1
 };
 
 // Archives the beacons of the export at path in one transaction. Throws

@@ -17,10 +17,10 @@ constexpr const char* ReceptionBlocksTable =
     " id INTEGER PRIMARY KEY,"  // the order archived
     " log_id INTEGER NOT NULL REFERENCES logs(id),"
     " count INTEGER NOT NULL,"
-    " first_ms INTEGER,"        // the earliest and latest known reception time
+    " first_ms INTEGER,"  // the earliest and latest known reception time
     " last_ms INTEGER,"
-    " beacon_id BLOB NOT NULL,"    // 8 bytes per reception, little-endian
-    " position BLOB NOT NULL,"     // 8 bytes per reception
+    " beacon_id BLOB NOT NULL,"     // 8 bytes per reception, little-endian
+    " position BLOB NOT NULL,"      // 8 bytes per reception
     " received_ms BLOB NOT NULL)";  // 8 bytes per reception; NoTime: unknown
 
 constexpr const char* ReadSql = "SELECT id, log_id, count, beacon_id, position, received_ms FROM reception_blocks";
@@ -42,7 +42,7 @@ struct ReceptionColumns {
 };
 
 ReceptionColumns ColumnsOf(const Database& db, const Statement& row) {
-  ReceptionColumns columns{row.Int(0), row.Int(1), static_cast<std::size_t>(std::max<std::int64_t>(row.Int(2), 0)),
+  ReceptionColumns columns{row.Int(0),  row.Int(1),  static_cast<std::size_t>(std::max<std::int64_t>(row.Int(2), 0)),
                            row.Blob(3), row.Blob(4), row.Blob(5)};
   if (!columns.IsWhole()) {
     throw QeltaError(db.What() + ": damaged archive (the receptions of block " + std::to_string(columns.id) + ")");

@@ -169,7 +169,8 @@ std::optional<std::int64_t> Statement::OptionalInt(int column) const {
 
 std::string Statement::Text(int column) const {
   const auto* text = sqlite3_column_text(m_stmt, column);
-  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+  return text ? std::string(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
               : std::string();
 }
 
@@ -208,8 +209,8 @@ bool BlobReader::Read(std::int64_t rowid, std::size_t offset, std::span<std::uin
   if (offset > length || out.size() > length - offset) return false;
   if (sqlite3_blob_read(m_blob, out.data(), static_cast<int>(out.size()), static_cast<int>(offset)) != SQLITE_OK) {
     Close();  // its row was written since: read afresh next time
-    return Open(rowid) && sqlite3_blob_read(m_blob, out.data(), static_cast<int>(out.size()),
-                                            static_cast<int>(offset)) == SQLITE_OK;
+    return Open(rowid) &&
+           sqlite3_blob_read(m_blob, out.data(), static_cast<int>(out.size()), static_cast<int>(offset)) == SQLITE_OK;
   }
   return true;
 }

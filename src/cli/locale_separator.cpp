@@ -41,7 +41,8 @@ char LocaleDecimalSeparator(const std::function<void(std::string_view)>& warn) {
   // Kept loaded: Qt does not unload cleanly.
   void* module = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   using DecimalPoint = int (*)(char*, int);
-  const auto decimalPoint = module ? reinterpret_cast<DecimalPoint>(::dlsym(module, "QeltaLocaleDecimalPoint")) : nullptr;
+  const auto decimalPoint =
+      module ? reinterpret_cast<DecimalPoint>(::dlsym(module, "QeltaLocaleDecimalPoint")) : nullptr;
   if (!decimalPoint) {
     const char* error = path.empty() ? nullptr : ::dlerror();
     const std::string reason = error ? error : path.empty() ? "the program's own folder is unknown" : path;

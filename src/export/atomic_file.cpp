@@ -18,9 +18,7 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-std::string CannotWrite(const std::string& path, int error) {
-  return "cannot write '" + path + "': " + Reason(error);
-}
+std::string CannotWrite(const std::string& path, int error) { return "cannot write '" + path + "': " + Reason(error); }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& name) {
   while (!bytes.empty()) {

@@ -89,7 +89,7 @@ class CsvText {
 // complete or not at all. Throws QeltaError naming the path. afterRecord, if
 // given, runs after every record (the window processes its events there); an
 // exception it throws ends the writing and leaves any earlier file in place.
-void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& records,
-              char decimalSeparator, const std::function<void()>& afterRecord = {});
+void WriteCsv(const std::string& path, const std::vector<TelemetryRecord>& records, char decimalSeparator,
+              const std::function<void()>& afterRecord = {});
 
 }  // namespace qelta

@@ -15,7 +15,8 @@ std::string DeriveOutputPath(std::string_view logPath, std::string_view extensio
 
 bool IsSameFile(const std::string& logPath, const std::string& outputPath) {
   if (logPath == outputPath) return true;
-  struct stat logInfo {}, outInfo {};
+  struct stat logInfo {
+  }, outInfo{};
   if (::stat(logPath.c_str(), &logInfo) != 0 || ::stat(outputPath.c_str(), &outInfo) != 0) return false;
   return logInfo.st_dev == outInfo.st_dev && logInfo.st_ino == outInfo.st_ino;
 }

@@ -8,7 +8,8 @@ ParallelCsvWriter::ParallelCsvWriter(OutputSink& sink, char decimalSeparator, bo
       m_writer(m_file, decimalSeparator),
       m_formatter([this](Batch& batch) {
         if (m_receptionColumn) {
-          for (std::size_t i = 0; i < batch.records.size(); ++i) m_writer.WriteRecord(batch.records[i], batch.received[i]);
+          for (std::size_t i = 0; i < batch.records.size(); ++i)
+            m_writer.WriteRecord(batch.records[i], batch.received[i]);
         } else {
           for (const auto& record : batch.records) m_writer.WriteRecord(record);
         }

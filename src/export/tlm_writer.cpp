@@ -38,7 +38,8 @@ std::string Utf8ToLatin1(std::string_view utf8) {
       ++i;
       continue;
     }
-    const unsigned code = length == 2 ? ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) : 0x100;
+    const unsigned code =
+        length == 2 ? ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) : 0x100;
     out += code >= 0x80 && code <= 0xFF ? static_cast<char>(code) : '?';
     i += static_cast<std::size_t>(length);
   }

@@ -22,8 +22,13 @@ CivilTime ToCivil(std::int64_t ms) {
   const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
   const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  return {year, month, day, static_cast<int>(inDay / 3'600'000), static_cast<int>(inDay / 60'000 % 60),
-          static_cast<int>(inDay / 1000 % 60), static_cast<int>(inDay % 1000)};
+  return {year,
+          month,
+          day,
+          static_cast<int>(inDay / 3'600'000),
+          static_cast<int>(inDay / 60'000 % 60),
+          static_cast<int>(inDay / 1000 % 60),
+          static_cast<int>(inDay % 1000)};
 }
 
 // value in exactly `digits` digits, leading zeros kept.

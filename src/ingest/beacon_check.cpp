@@ -22,7 +22,8 @@ int SourceSsid(std::span<const std::uint8_t> frame) { return (At(frame, SourceSs
 // characters, since bit 0 of each address byte carries no character.
 bool SourceIsSatellite(std::span<const std::uint8_t> frame) {
   for (int i = 0; i < CallLength; ++i) {
-    if (ShiftRight(At(frame, SourcePos + i), 1) != static_cast<std::uint8_t>(SatelliteCall[static_cast<std::size_t>(i)])) {
+    if (ShiftRight(At(frame, SourcePos + i), 1) !=
+        static_cast<std::uint8_t>(SatelliteCall[static_cast<std::size_t>(i)])) {
       return false;
     }
   }
@@ -33,8 +34,15 @@ bool SourceIsSatellite(std::span<const std::uint8_t> frame) {
 
 std::string_view Describe(FrameVerdict verdict) {
   static constexpr std::array<std::string_view, FrameVerdictCount> Words = {
-      "beacon", "another station", "SSID not 0", "not KISS port 0", "destination not J...",
-      "too short", "damaged escape", "too long", "cut short by the end of the file",
+      "beacon",
+      "another station",
+      "SSID not 0",
+      "not KISS port 0",
+      "destination not J...",
+      "too short",
+      "damaged escape",
+      "too long",
+      "cut short by the end of the file",
   };
   return Words[static_cast<std::size_t>(verdict)];
 }

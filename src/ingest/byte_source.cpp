@@ -56,7 +56,8 @@ std::size_t LogFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst) c
 
 std::size_t FileRangeSource::Read(std::span<std::uint8_t> dst) {
   const std::uint64_t left = m_end > m_next ? m_end - m_next : 0;
-  const std::size_t n = m_file.ReadAt(m_next, dst.first(static_cast<std::size_t>(std::min<std::uint64_t>(left, dst.size()))));
+  const std::size_t n =
+      m_file.ReadAt(m_next, dst.first(static_cast<std::size_t>(std::min<std::uint64_t>(left, dst.size()))));
   m_next += n;
   return n;
 }

@@ -101,7 +101,9 @@ std::string LoadSummary(const LoadReport& report, std::string_view cutShortAs) {
   }
   if (!reasons.empty()) line.append(" (").append(reasons).append(")");
   if (report.timestamps > 0) {
-    line.append(", ").append(std::to_string(report.timestamps)).append(report.timestamps == 1 ? " timestamp" : " timestamps");
+    line.append(", ")
+        .append(std::to_string(report.timestamps))
+        .append(report.timestamps == 1 ? " timestamp" : " timestamps");
   }
   return line;
 }

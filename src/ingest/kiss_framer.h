@@ -87,7 +87,9 @@ class KissFramer {
   void StoreByte(std::uint8_t byte);
   void Unescape(std::uint8_t byte);
   void Fail(FrameFault fault);
-  std::uint64_t OffsetOf(const std::uint8_t* at) const { return m_pieceOffset + static_cast<std::uint64_t>(at - m_begin); }
+  std::uint64_t OffsetOf(const std::uint8_t* at) const {
+    return m_pieceOffset + static_cast<std::uint64_t>(at - m_begin);
+  }
 
   const std::uint8_t* m_begin = nullptr;
   const std::uint8_t* m_pos = nullptr;

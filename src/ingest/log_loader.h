@@ -18,16 +18,16 @@ namespace qelta {
 struct RejectedFrame {
   std::uint64_t offset = 0;  // byte offset of the FEND that opened it
   FrameVerdict reason = FrameVerdict::TooShort;
-  std::string_view source;   // its source call, when it has an address
-  std::size_t length = 0;    // unescaped bytes, KISS command byte first; at most 511 are kept
+  std::string_view source;                 // its source call, when it has an address
+  std::size_t length = 0;                  // unescaped bytes, KISS command byte first; at most 511 are kept
   std::optional<std::int64_t> receivedMs;  // ms since 1970-01-01 UTC, when the log says
 };
 
 // Where and when a beacon was received, with its own bytes: what an
 // archive keeps so that a later decoding fix applies to it as well.
 struct BeaconFrame {
-  std::span<const std::uint8_t> bytes;  // frame positions 1.. (KISS command byte first)
-  std::uint64_t offset = 0;             // byte offset of the FEND that opened it
+  std::span<const std::uint8_t> bytes;     // frame positions 1.. (KISS command byte first)
+  std::uint64_t offset = 0;                // byte offset of the FEND that opened it
   std::optional<std::int64_t> receivedMs;  // ms since 1970-01-01 UTC, when the log says
 };
 

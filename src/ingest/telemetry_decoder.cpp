@@ -61,7 +61,7 @@ double CountPower(std::uint32_t count, int k) {
   const auto low = static_cast<std::uint64_t>(n);
   const int bits = high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low | 1);
   constexpr double Scale[] = {1.0, 0x1p-12, 0x1p-24, 0x1p-36, 0x1p-48, 0x1p-60, 0x1p-72};  // 2^(-12k), exact
-  if (bits <= 53) return static_cast<double>(static_cast<std::int64_t>(low)) * Scale[k];  // exact
+  if (bits <= 53) return static_cast<double>(static_cast<std::int64_t>(low)) * Scale[k];   // exact
   // Rounded to 53 bits by hand: the kept bits, plus one above the midpoint.
   const int dropped = bits - 53;
   const U128 unit = U128{1} << dropped;  // one unit of the last place kept

@@ -12,7 +12,7 @@ namespace qelta {
 struct TncAddress {
   enum class Kind { Tcp, Serial };
   Kind kind = Kind::Tcp;
-  std::string host;    // Tcp
+  std::string host;  // Tcp
   std::uint16_t port = 0;
   std::string device;  // Serial
   std::int32_t baud = 9600;

@@ -61,7 +61,8 @@ void LiveSession::WireHooks() {
     if (m_csv) m_csv->Append(record, frame.receivedMs);
     if (!m_hooks.onBeacon) return;
     m_untold.push_back([this, number = m_beacons, record, ms = frame.receivedMs,
-                        bytes = std::vector<std::uint8_t>(frame.bytes.begin(), frame.bytes.end()), offset = frame.offset] {
+                        bytes = std::vector<std::uint8_t>(frame.bytes.begin(), frame.bytes.end()),
+                        offset = frame.offset] {
       m_hooks.onBeacon(LiveBeacon{number, record, ms, bytes, offset});
     });
   };
@@ -147,14 +148,16 @@ std::span<const std::uint8_t> LiveSession::WireFrame(std::span<const std::uint8_
   const std::uint64_t open = m_framer.FrameOffset();
   const auto end = static_cast<std::size_t>(m_framer.BytesRead() - pieceStart);
   if (open >= pieceStart && end - (open - pieceStart) <= MaxRecordedFrame) {
-    return bytes.subspan(static_cast<std::size_t>(open - pieceStart), end - static_cast<std::size_t>(open - pieceStart));
+    return bytes.subspan(static_cast<std::size_t>(open - pieceStart),
+                         end - static_cast<std::size_t>(open - pieceStart));
   }
   m_wire.clear();
   if (open < pieceStart) {
     AppendCapped(m_wire, m_unfinished);
     AppendCapped(m_wire, bytes.first(end));
   } else {
-    AppendCapped(m_wire, bytes.subspan(static_cast<std::size_t>(open - pieceStart), end - static_cast<std::size_t>(open - pieceStart)));
+    AppendCapped(m_wire, bytes.subspan(static_cast<std::size_t>(open - pieceStart),
+                                       end - static_cast<std::size_t>(open - pieceStart)));
   }
   if (m_wire.back() != Fend) m_wire.push_back(Fend);  // cut at the cap
   return m_wire;

@@ -6,7 +6,9 @@ namespace {
 using enum Panel;
 using enum DisplayKind;
 
-constexpr std::string_view DegC = "\xC2\xB0" "C";
+constexpr std::string_view DegC =
+    "\xC2\xB0"
+    "C";
 
 constexpr std::array<ChannelInfo, ChannelCount> Catalogue = {{
     {{"Data Type          ", ""}, Rom, Bits},

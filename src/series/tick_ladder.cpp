@@ -12,11 +12,11 @@ constexpr int PixelsPerTimeTick = 110;
 constexpr int MostTicks = 1000;
 
 constexpr std::array<TimeStep, 20> ShortRungs = {{
-    {StepUnit::Second, 1}, {StepUnit::Second, 2}, {StepUnit::Second, 5}, {StepUnit::Second, 10},
-    {StepUnit::Second, 15}, {StepUnit::Second, 30}, {StepUnit::Minute, 1}, {StepUnit::Minute, 2},
-    {StepUnit::Minute, 5}, {StepUnit::Minute, 10}, {StepUnit::Minute, 15}, {StepUnit::Minute, 30},
-    {StepUnit::Hour, 1}, {StepUnit::Hour, 2}, {StepUnit::Hour, 3}, {StepUnit::Hour, 6},
-    {StepUnit::Hour, 12}, {StepUnit::Day, 1}, {StepUnit::Day, 2}, {StepUnit::Day, 7},
+    {StepUnit::Second, 1},  {StepUnit::Second, 2},  {StepUnit::Second, 5},  {StepUnit::Second, 10},
+    {StepUnit::Second, 15}, {StepUnit::Second, 30}, {StepUnit::Minute, 1},  {StepUnit::Minute, 2},
+    {StepUnit::Minute, 5},  {StepUnit::Minute, 10}, {StepUnit::Minute, 15}, {StepUnit::Minute, 30},
+    {StepUnit::Hour, 1},    {StepUnit::Hour, 2},    {StepUnit::Hour, 3},    {StepUnit::Hour, 6},
+    {StepUnit::Hour, 12},   {StepUnit::Day, 1},     {StepUnit::Day, 2},     {StepUnit::Day, 7},
 }};
 
 // Beyond the last named rung the steps go on as 1, 2, 5 times a power of

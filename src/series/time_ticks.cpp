@@ -49,9 +49,7 @@ std::vector<std::int64_t> TickTimes(std::int64_t from, std::int64_t to, TimeStep
   return ticks;
 }
 
-std::string DateText(const UtcFields& fields) {
-  return std::string(MonthName(fields.month)) + ' ' + fields.day;
-}
+std::string DateText(const UtcFields& fields) { return std::string(MonthName(fields.month)) + ' ' + fields.day; }
 
 // previous: the fields of the tick before, if any.
 std::string Label(const UtcFields& fields, const UtcFields* previous, TimeStep step) {

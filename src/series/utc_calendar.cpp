@@ -27,7 +27,7 @@ UtcFields FieldsOf(std::int64_t ms) {
 
 std::string_view MonthName(int month) {
   static constexpr std::array<std::string_view, 12> Names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   return month >= 1 && month <= 12 ? Names[static_cast<std::size_t>(month - 1)] : std::string_view("?");
 }
 

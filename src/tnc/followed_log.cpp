@@ -118,7 +118,8 @@ void FollowedLog::Keep(const char* bytes, long long n) {
   if (m_head.size() < KeptBytes) m_head.append(bytes, static_cast<qsizetype>(std::min(n, KeptBytes - m_head.size())));
   const long long fromNew = std::min(n, KeptBytes);
   const long long fromOld = std::min<long long>(m_tail.size(), KeptBytes - fromNew);
-  m_tail = m_tail.right(static_cast<qsizetype>(fromOld)) + QByteArray(bytes + n - fromNew, static_cast<qsizetype>(fromNew));
+  m_tail =
+      m_tail.right(static_cast<qsizetype>(fromOld)) + QByteArray(bytes + n - fromNew, static_cast<qsizetype>(fromNew));
 }
 
 }  // namespace qelta::tnc

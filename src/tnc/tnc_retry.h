@@ -36,7 +36,7 @@ class TncRetry {
 
   LiveSource& m_source;
   QTimer m_timer;
-  QTimer m_confirm;       // tells a connection after a hollow one
+  QTimer m_confirm;        // tells a connection after a hollow one
   QElapsedTimer m_absent;  // since the TNC was last reached
   QString m_lastState;
   bool m_gotBytes = false;

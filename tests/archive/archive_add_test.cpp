@@ -22,12 +22,8 @@ TEST(ArchiveAdd, TwoConnectionsTakingTurnsShareTheirBeacons) {
     std::vector<int> beacons;
     std::uint64_t added, known;
   } turns[] = {
-      {&window, {1, 2}, 2, 0},
-      {&command, {2, 3}, 1, 1},
-      {&window, {3, 4, 1}, 1, 2},
-      {&command, {4, 5}, 1, 1},
-      {&command, {5, 6}, 1, 1},
-      {&window, {6, 2}, 0, 2},
+      {&window, {1, 2}, 2, 0},  {&command, {2, 3}, 1, 1}, {&window, {3, 4, 1}, 1, 2},
+      {&command, {4, 5}, 1, 1}, {&command, {5, 6}, 1, 1}, {&window, {6, 2}, 0, 2},
   };
   int n = 0;
   for (const auto& turn : turns) {
@@ -83,7 +79,8 @@ TEST(ArchiveAdd, TheSameLogUnderAnotherPathIsAlreadyArchived) {
   EXPECT_FALSE(archive.AddLog(dir.File("logs/a.kss")).alreadyArchived);
   EXPECT_TRUE(archive.AddLog(dir.File("link.kss")).alreadyArchived);
   EXPECT_TRUE(archive.AddLog(dir.File("logs/../logs/./a.kss")).alreadyArchived);
-  EXPECT_EQ(archive.LogPaths(), (std::vector<std::string>{"", std::filesystem::canonical(dir.File("logs/a.kss")).string()}));
+  EXPECT_EQ(archive.LogPaths(),
+            (std::vector<std::string>{"", std::filesystem::canonical(dir.File("logs/a.kss")).string()}));
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ const RefusedCase RefusedCases[] = {
      "not a QELTA archive (not an SQLite database)"},
     {"EmptyFile", [](const TempDir&, const std::string& p) { WriteFile(p, ""); }, "not a QELTA archive"},
     {"ForeignDatabase",
-     [](const TempDir&, const std::string& p) { RawSql(p, "CREATE TABLE beacons (x); INSERT INTO beacons VALUES (1);"); },
+     [](const TempDir&, const std::string& p) {
+       RawSql(p, "CREATE TABLE beacons (x); INSERT INTO beacons VALUES (1);");
+     },
      "an SQLite database but not a QELTA archive"},
     {"ForeignDatabaseInWalMode",
      [](const TempDir&, const std::string& p) { RawSql(p, "PRAGMA journal_mode = WAL; CREATE TABLE t (x);"); },
@@ -168,30 +170,36 @@ TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
     int version;
     std::string tables;
   } cases[] = {
-      {1, "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL UNIQUE, sat_time REAL NOT NULL);"
-          "INSERT INTO beacons VALUES (1, " + hex(two) + ", 20), (3, " + hex(one) + ", 10);"},
-      {3, "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL, sat_time REAL NOT NULL,"
-          " log_id INTEGER NOT NULL REFERENCES logs(id), received_ms INTEGER);"
-          "CREATE TABLE trend_blocks (first_id INTEGER PRIMARY KEY, received_ms BLOB NOT NULL,"
-          " log_id BLOB NOT NULL, telemetry BLOB NOT NULL);"
-          "INSERT INTO beacons VALUES (1, " + hex(two) + ", 20, 1, 1700000001000), (3, " + hex(one) + ", 10, 1, NULL);"},
+      {1,
+       "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL UNIQUE, sat_time REAL NOT NULL);"
+       "INSERT INTO beacons VALUES (1, " +
+           hex(two) + ", 20), (3, " + hex(one) + ", 10);"},
+      {3,
+       "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL, sat_time REAL NOT NULL,"
+       " log_id INTEGER NOT NULL REFERENCES logs(id), received_ms INTEGER);"
+       "CREATE TABLE trend_blocks (first_id INTEGER PRIMARY KEY, received_ms BLOB NOT NULL,"
+       " log_id BLOB NOT NULL, telemetry BLOB NOT NULL);"
+       "INSERT INTO beacons VALUES (1, " +
+           hex(two) + ", 20, 1, 1700000001000), (3, " + hex(one) + ", 10, 1, NULL);"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     const TempDir dir;
     const std::string path = dir.File("old.sqlite");
-    RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) + "; PRAGMA user_version = " +
-                     std::to_string(c.version) + ";" + logs + c.tables +
+    RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) +
+                     "; PRAGMA user_version = " + std::to_string(c.version) + ";" + logs + c.tables +
                      "INSERT INTO receptions VALUES (1, 1, 1, 0, NULL), (2, 3, 1, 90, NULL),"
                      " (3, 1, 2, 4, 1700000005000), (4, 1, 2, 9, 1700000001000);");
     {
       Archive archive(path);
       std::vector<std::string> seen;
       archive.ForEachBeacon([&](const ArchivedBeacon& b) {
-        seen.push_back(std::to_string(b.id) + " " + std::to_string(b.logId) + " " +
-                       (b.receivedMs ? std::to_string(*b.receivedMs) : "-") + " " + std::to_string(b.satTime) + " " +
-                       (std::equal(b.telemetry.begin(), b.telemetry.end(), (b.id == 1 ? two : one).begin() + TelemetryOffset)
-                            ? "bytes" : "other"));
+        seen.push_back(
+            std::to_string(b.id) + " " + std::to_string(b.logId) + " " +
+            (b.receivedMs ? std::to_string(*b.receivedMs) : "-") + " " + std::to_string(b.satTime) + " " +
+            (std::equal(b.telemetry.begin(), b.telemetry.end(), (b.id == 1 ? two : one).begin() + TelemetryOffset)
+                 ? "bytes"
+                 : "other"));
       });
       EXPECT_EQ(seen, (std::vector<std::string>{"1 1 1700000001000 20.000000 bytes", "2 1 - 10.000000 bytes"}));
       std::vector<std::string> receptions;
@@ -199,8 +207,8 @@ TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
         receptions.push_back(std::to_string(r.beaconId) + " " + std::to_string(r.logId) + " " +
                              std::to_string(r.position) + " " + std::to_string(r.receivedMs.value_or(-1)));
       });
-      EXPECT_EQ(receptions, (std::vector<std::string>{"1 1 0 -1", "2 1 90 -1", "1 2 4 1700000005000",
-                                                      "1 2 9 1700000001000"}));
+      EXPECT_EQ(receptions,
+                (std::vector<std::string>{"1 1 0 -1", "2 1 90 -1", "1 2 4 1700000005000", "1 2 9 1700000001000"}));
       EXPECT_EQ(archive.Db().QueryInt("PRAGMA user_version"), CurrentSchemaVersion);
       EXPECT_EQ(archive.Db().QueryInt("PRAGMA freelist_count"), 0);  // the old tables' room given back
       const ArchiveStats stats = archive.Stats();
@@ -222,24 +230,26 @@ TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
 TEST(ArchiveUpgrade, ReadingAnOlderArchiveLeavesItByteForByte) {
   const TempDir dir;
   const std::string path = dir.File("old.sqlite");
-  RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) + "; PRAGMA user_version = 3;"
-               "CREATE TABLE logs (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, path TEXT NOT NULL,"
-               " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, added_ms INTEGER NOT NULL,"
-               " UNIQUE (path, size, mtime_ns, kind));"
-               "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL, sat_time REAL NOT NULL,"
-               " log_id INTEGER NOT NULL REFERENCES logs(id), received_ms INTEGER);"
-               "CREATE TABLE receptions (id INTEGER PRIMARY KEY, beacon_id INTEGER NOT NULL REFERENCES beacons(id),"
-               " log_id INTEGER NOT NULL REFERENCES logs(id), position INTEGER NOT NULL, received_ms INTEGER);"
-               "INSERT INTO logs VALUES (1, 0, '/a.kss', 10, 1, 0);"
-               "INSERT INTO beacons VALUES (1, zeroblob(76), 20, 1, NULL);"
-               "INSERT INTO receptions VALUES (1, 1, 1, 0, NULL);");
+  RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) +
+                   "; PRAGMA user_version = 3;"
+                   "CREATE TABLE logs (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, path TEXT NOT NULL,"
+                   " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, added_ms INTEGER NOT NULL,"
+                   " UNIQUE (path, size, mtime_ns, kind));"
+                   "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL, sat_time REAL NOT NULL,"
+                   " log_id INTEGER NOT NULL REFERENCES logs(id), received_ms INTEGER);"
+                   "CREATE TABLE receptions (id INTEGER PRIMARY KEY, beacon_id INTEGER NOT NULL REFERENCES beacons(id),"
+                   " log_id INTEGER NOT NULL REFERENCES logs(id), position INTEGER NOT NULL, received_ms INTEGER);"
+                   "INSERT INTO logs VALUES (1, 0, '/a.kss', 10, 1, 0);"
+                   "INSERT INTO beacons VALUES (1, zeroblob(76), 20, 1, NULL);"
+                   "INSERT INTO receptions VALUES (1, 1, 1, 0, NULL);");
   const std::string before = ReadFile(path);
   try {
     Archive archive(path, ArchiveAccess::Read);
     ADD_FAILURE() << "an older archive was opened for reading";
   } catch (const QeltaError& error) {
-    EXPECT_EQ(std::string(error.what()), "'" + path + "': archive made by an older QELTA (schema 3); adding a log "
-                                         "upgrades it, reading needs that first; left unchanged");
+    EXPECT_EQ(std::string(error.what()), "'" + path +
+                                             "': archive made by an older QELTA (schema 3); adding a log "
+                                             "upgrades it, reading needs that first; left unchanged");
   }
   EXPECT_TRUE(ReadFile(path) == before) << "the file changed";
   EXPECT_EQ(testing::Listing(dir.Path()), "old.sqlite ");

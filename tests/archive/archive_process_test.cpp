@@ -30,7 +30,8 @@ struct TestLog {
 
 TestLog MakeLog(const TempDir& dir, const std::string& name, std::uint64_t seed, std::uint64_t beacons) {
   TestLog log{dir.File(name), {}};
-  for (const auto& frame : testing::WriteGeneratedLog(log.path, {.beacons = beacons, .othersRatio = 0.5, .seed = seed})) {
+  for (const auto& frame :
+       testing::WriteGeneratedLog(log.path, {.beacons = beacons, .othersRatio = 0.5, .seed = seed})) {
     log.beacons.emplace_back(frame.begin() + TelemetryOffset, frame.begin() + TelemetryOffset + TelemetrySize);
   }
   return log;
@@ -137,7 +138,8 @@ TEST(ArchiveKill, AtAnyMomentLeavesWholeLogsOnly) {
 TEST(ArchiveWriters, TwoAtOnceWaitForEachOtherAndLoseNothing) {
   const TempDir dir;
   const TestLog shared = MakeLog(dir, "shared.kss", 31, 4000);
-  const std::vector<TestLog> first = {shared, MakeLog(dir, "first1.kss", 32, 4000), MakeLog(dir, "first2.kss", 33, 4000)};
+  const std::vector<TestLog> first = {shared, MakeLog(dir, "first1.kss", 32, 4000),
+                                      MakeLog(dir, "first2.kss", 33, 4000)};
   const std::vector<TestLog> second = {shared, MakeLog(dir, "second1.kss", 34, 4000),
                                        CopyLog(first[1], dir.File("first1-copy.kss"))};
   const std::string archivePath = dir.File("archive.sqlite");

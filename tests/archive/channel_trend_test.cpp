@@ -19,8 +19,8 @@ TEST(ReadTrends, GivesEveryBeaconWithItsTimesOrderAndLog) {
   const TempDir dir;
   testing::WriteFile(dir.File("a.kss"), testing::LogOf({3, 1}));
   testing::WriteFile(dir.File("net.txt"), testing::ExportLine("2026-03-01 12:00:09", 1) +
-                                             testing::ExportLine("2026-03-01 12:00:05", 2) +
-                                             testing::ExportLine("2026-03-01 12:00:01", 1));
+                                              testing::ExportLine("2026-03-01 12:00:05", 2) +
+                                              testing::ExportLine("2026-03-01 12:00:01", 1));
   Archive archive(dir.File("archive.sqlite"));
   archive.AddLog(dir.File("a.kss"));
   ImportNetworkExport(archive, dir.File("net.txt"));
@@ -149,7 +149,9 @@ TEST(ReadTrends, BlocksHoldEveryBeaconAcrossAdds) {
   });
   const auto frame = TelemetryFrame(telemetry);
   const AddReport earlier = archive.AddFile({dir.File("other.txt"), 1, 1, SourceKind::NetworkExport},
-                                            [&](const Archive::ReceptionSink& sink) { sink({frame, 0, 1, std::int64_t{1000}}); });
+                                            [&](const Archive::ReceptionSink& sink) {
+                                              sink({frame, 0, 1, std::int64_t{1000}});
+                                            });
   EXPECT_EQ(earlier.known, 1u);
   ExpectTableIsTheRows(archive);
   EXPECT_EQ(ReadTrends(archive, {}).receivedMs[4999], 1000);
@@ -169,7 +171,8 @@ TEST(ReadTrends, BlocksHoldEveryBeaconAcrossAdds) {
   EXPECT_THROW(ReadTrends(archive, {}), QeltaError);
   testing::WriteFile(dir.File("one.kss"), testing::LogOf({900002}));
   EXPECT_THROW(Archive(path).AddLog(dir.File("one.kss")), QeltaError);
-  archive.Db().Execute("UPDATE beacon_blocks SET count = length(log_id) / 4 WHERE first_id = " + std::to_string(lastBlock));
+  archive.Db().Execute("UPDATE beacon_blocks SET count = length(log_id) / 4 WHERE first_id = " +
+                       std::to_string(lastBlock));
   ExpectTableIsTheRows(archive);
 
   archive.Db().Execute("UPDATE beacon_blocks SET telemetry = x'00' WHERE first_id = 4097");

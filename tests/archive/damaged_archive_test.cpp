@@ -74,7 +74,10 @@ std::string UseEveryWayIn(const TempDir& dir, const std::string& path) {
          });
          return Range(count, first, last);
        }},
-      {"trends", [](Archive& a) { return std::to_string(ReadTrends(a, std::vector<int>{3, 12}).Size()); }},
+      {"trends",
+       [](Archive& a) {
+         return std::to_string(ReadTrends(a, std::vector<int>{3, 12}).Size());
+       }},
       {"logs",
        [](Archive& a) {
          const auto paths = a.LogPaths();

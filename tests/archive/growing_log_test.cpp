@@ -35,11 +35,12 @@ class Pass {
  public:
   Pass(const LiveSessionOptions& options, Archive& archive)
       : m_archive(archive),
-        m_session(options, {[this](const LiveBeacon& b) {
-                             m_arrived.push_back({{b.frame.begin(), b.frame.end()}, b.record.Value[3], b.offset, b.receivedMs});
-                           },
-                           {},
-                           {}}) {}
+        m_session(options,
+                  {[this](const LiveBeacon& b) {
+                     m_arrived.push_back({{b.frame.begin(), b.frame.end()}, b.record.Value[3], b.offset, b.receivedMs});
+                   },
+                   {},
+                   {}}) {}
 
   void Receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs = 0) { m_session.Receive(bytes, nowMs); }
   void Receive(const std::string& bytes) {
@@ -49,7 +50,8 @@ class Pass {
     const std::vector<Arrived> batch = std::exchange(m_arrived, {});
     return m_archive.AddToGrowingLog(m_log, DescribeFile(m_session.LogPath(), SourceKind::KissLog),
                                      [&](const Archive::ReceptionSink& sink) {
-                                       for (const Arrived& a : batch) sink({a.frame, a.satTime, a.offset, a.receivedMs});
+                                       for (const Arrived& a : batch)
+                                         sink({a.frame, a.satTime, a.offset, a.receivedMs});
                                      });
   }
   void StartOver() {

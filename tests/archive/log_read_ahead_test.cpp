@@ -17,7 +17,8 @@ using testing::TempDir;
 // order, with the loader's own report; the same as reading it directly.
 TEST(LogReadAhead, HandsOverEveryBeaconInOrder) {
   const TempDir dir;
-  const auto frames = testing::WriteGeneratedLog(dir.File("log.kss"), {.beacons = 150'000, .othersRatio = 0.5, .seed = 3});
+  const auto frames =
+      testing::WriteGeneratedLog(dir.File("log.kss"), {.beacons = 150'000, .othersRatio = 0.5, .seed = 3});
   std::vector<std::uint64_t> expected;
   LoadHooks hooks;
   hooks.onBeaconFrame = [&](const BeaconFrame& frame, const TelemetryRecord&) { expected.push_back(frame.offset); };
@@ -47,8 +48,8 @@ TEST(LogReadAhead, StopsWhenLeftEarlyAndPassesOnItsErrors) {
     LogReadAhead reading(dir.File("log.kss"));
     int taken = 0;
     EXPECT_THROW(reading.Drain([&](const Reception&) {
-                   if (++taken == 10) throw std::runtime_error("disk full");
-                 }),
+      if (++taken == 10) throw std::runtime_error("disk full");
+    }),
                  std::runtime_error);
   }
   LogReadAhead missing(dir.File("missing.kss"));

@@ -32,13 +32,13 @@ TEST(ParseExportLine, RefusesMalformedLines) {
 TEST(ImportNetworkExport, ArchivesBeaconsCountsOthersAndNamesMalformedLines) {
   const TempDir dir;
   const std::string other = "2026-03-01 12:00:02|" + std::string("86A240404040609C60868298986103F0414243\n");
-  const std::string text = ExportLine("2026-03-01 12:00:01", 1) +  // 1
-                           "2026-03-01 12:00:01|00112\n" +         // 2: odd hex
-                           other +                                 // 3: another station
-                           "\n" +                                  // 4: blank, not counted
-                           ExportLine("2026-03-01 12:00:04", 2) +  // 5
-                           "2026-03-01 25:00:00|0011\n" +          // 6: no such hour
-                           ExportLine("2026-03-01 12:00:07", 1) +  // 7: beacon 1 again
+  const std::string text = ExportLine("2026-03-01 12:00:01", 1) +                      // 1
+                           "2026-03-01 12:00:01|00112\n" +                             // 2: odd hex
+                           other +                                                     // 3: another station
+                           "\n" +                                                      // 4: blank, not counted
+                           ExportLine("2026-03-01 12:00:04", 2) +                      // 5
+                           "2026-03-01 25:00:00|0011\n" +                              // 6: no such hour
+                           ExportLine("2026-03-01 12:00:07", 1) +                      // 7: beacon 1 again
                            "2026-03-01 12:00:08|" + std::string(2 * 600, 'A') + "\n";  // 8: too long
   testing::WriteFile(dir.File("net.txt"), text);
   Archive archive(dir.File("archive.sqlite"));

@@ -28,11 +28,11 @@ TEST(CsvWriter, HeaderAndRecordBytes) {
   CsvWriter writer(sink, ',');
   writer.WriteHeader();
   TelemetryRecord r = Record(0, 0);
-  r.Value[2] = 4660;      // hex on screen, fixed in the file
-  r.Value[3] = 61728.5;   // keeps its .50
+  r.Value[2] = 4660;     // hex on screen, fixed in the file
+  r.Value[3] = 61728.5;  // keeps its .50
   r.Value[11] = 26.1365;
   r.Value[25] = -2.2032;
-  r.Value[38] = 3962.8;   // no thousands separator
+  r.Value[38] = 3962.8;  // no thousands separator
   writer.WriteRecord(r);
   writer.Flush();
   std::string line = "0,00;0,00;4660,00;61728,50;";

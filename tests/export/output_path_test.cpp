@@ -18,7 +18,7 @@ TEST(OutputPath, CutsTheFileNameAtItsFirstDot) {
       {"/data/pass.2009.kss", "/data/pass.csv"},
       {"/data.d/logs/pass.kss", "/data.d/logs/pass.csv"},  // dots in folders do not count
       {"C:\\logs.old\\pass.kss", "C:\\logs.old\\pass.csv"},
-      {"pass", "pass.csv"},                  // no dot: append
+      {"pass", "pass.csv"},  // no dot: append
       {"/data.d/pass", "/data.d/pass.csv"},
       {"pass.", "pass.csv"},
       {"/data/.hidden.kss", "/data/.csv"},

@@ -21,7 +21,8 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(TlmWriter, SnapshotLinesAsOnView) {
   TlmSnapshot snapshot;
   snapshot.satelliteTime = "typed by hand";
-  for (int ch = 0; ch < ChannelCount; ++ch) snapshot.valueTexts[static_cast<std::size_t>(ch)] = "v" + std::to_string(ch);
+  for (int ch = 0; ch < ChannelCount; ++ch)
+    snapshot.valueTexts[static_cast<std::size_t>(ch)] = "v" + std::to_string(ch);
   snapshot.valueTexts[11] = "26.14";
   snapshot.valueTexts[9] = "1";
   const auto lines = Lines(BuildTlmText(snapshot));
@@ -35,15 +36,22 @@ TEST(TlmWriter, SnapshotLinesAsOnView) {
   EXPECT_EQ(lines[5], "Data Type          v0");
   EXPECT_EQ(lines[8], "Satellite Time     v3sec");
   EXPECT_EQ(lines[14], "Page address stored1");
-  EXPECT_EQ(lines[16], "Temp Solar Cell 1  26.14\xB0" "C");  // degree sign as one byte
-  EXPECT_EQ(lines[43], "Temp Receiver     v38\xB0" "C");
+  EXPECT_EQ(lines[16],
+            "Temp Solar Cell 1  26.14\xB0"
+            "C");  // degree sign as one byte
+  EXPECT_EQ(lines[43],
+            "Temp Receiver     v38\xB0"
+            "C");
 }
 
 TEST(TlmWriter, Latin1Conversion) {
-  EXPECT_EQ(Utf8ToLatin1("a\xC2\xB0" "b\xC3\xA9"), "a\xB0" "b\xE9");
-  EXPECT_EQ(Utf8ToLatin1("\xE2\x82\xAC"), "?");   // euro sign: not in Latin-1
-  EXPECT_EQ(Utf8ToLatin1("x\xC3"), "x?");          // cut sequence
-  EXPECT_EQ(Utf8ToLatin1("\xC0\x80"), "?");        // overlong
+  EXPECT_EQ(Utf8ToLatin1("a\xC2\xB0"
+                         "b\xC3\xA9"),
+            "a\xB0"
+            "b\xE9");
+  EXPECT_EQ(Utf8ToLatin1("\xE2\x82\xAC"), "?");  // euro sign: not in Latin-1
+  EXPECT_EQ(Utf8ToLatin1("x\xC3"), "x?");        // cut sequence
+  EXPECT_EQ(Utf8ToLatin1("\xC0\x80"), "?");      // overlong
 }
 
 TEST(TlmWriter, WritesTheFile) {

@@ -37,7 +37,8 @@ TEST(WriterLock, AGrowingCsvHasNoOtherWriterUntilItIsClosed) {
   ASSERT_GT(grown.size(), CsvHeaderLine().size());
 
   EXPECT_THROW(CsvAppender(path, '.', true), CsvHeld);  // a second session
-  const std::string refused = "cannot replace '" + path + "': another QELTA is writing it (a live recording or a followed log)";
+  const std::string refused =
+      "cannot replace '" + path + "': another QELTA is writing it (a live recording or a followed log)";
   EXPECT_EQ(ErrorOf([&] { AtomicFile load(path); }), refused);
   EXPECT_EQ(ReadFile(path), grown);
 

@@ -42,8 +42,9 @@ TEST(FrameList, ListsEveryFrameOfALoadWithItsVerdictOffsetSourceAndLength) {
     int length;  // -1: not pinned here
   };
   const Expected expected[FrameVerdictCount] = {
-      {"JQ1YGU", 93}, {"N0CALL-3", 47}, {"JQ1YGU-1", 93}, {"", 93}, {"", 93},
-      {"", 31},       {"", -1},         {"", FrameEntry::LongerThanKept}, {"", -1},
+      {"JQ1YGU", 93}, {"N0CALL-3", 47}, {"JQ1YGU-1", 93}, {"", 93},
+      {"", 93},       {"", 31},         {"", -1},         {"", FrameEntry::LongerThanKept},
+      {"", -1},
   };
   for (int v = 0; v < FrameVerdictCount; ++v) {
     SCOPED_TRACE(Describe(static_cast<FrameVerdict>(v)));
@@ -85,7 +86,8 @@ TEST(FrameList, KeepsFramesAcrossBlocksWithinAFewTensOfBytesEach) {
   FrameList frames;
   constexpr std::uint64_t Count = 300'000;  // more than two blocks
   for (std::uint64_t i = 0; i < Count; ++i) {
-    frames.AddRejected(RejectedFrame{i * 50, FrameVerdict::AnotherStation, i % 3 ? "N0CALL" : "DL1ABC", 40, std::nullopt});
+    frames.AddRejected(
+        RejectedFrame{i * 50, FrameVerdict::AnotherStation, i % 3 ? "N0CALL" : "DL1ABC", 40, std::nullopt});
   }
   ASSERT_EQ(frames.Count(), Count);
   for (const std::uint64_t i : {std::uint64_t{0}, std::uint64_t{131'071}, std::uint64_t{131'072}, Count - 1}) {

@@ -46,7 +46,8 @@ Loaded Load(const Bytes& log) {
 
 TEST(LogLoader, LastBeaconCutShortIsDropped) {
   Bytes log;
-  for (std::uint8_t i = 1; i <= 3; ++i) framegen::Append(log, framegen::KissWrap(framegen::BeaconFrame(InfoWithCounter(i))));
+  for (std::uint8_t i = 1; i <= 3; ++i)
+    framegen::Append(log, framegen::KissWrap(framegen::BeaconFrame(InfoWithCounter(i))));
   log.pop_back();  // the third beacon loses its closing FEND
   const auto loaded = Load(log);
   ASSERT_EQ(loaded.records.size(), 2u);

@@ -134,11 +134,9 @@ TEST(LiveSession, ABeaconsFrameAndOffsetAreTheLoadedLogs) {
       testing::WriteFile(options.followedLog, std::string(sent.begin(), sent.end()));
     }
     std::vector<std::pair<std::uint64_t, Bytes>> live, loaded;
-    LiveSession session(options, {[&](const LiveBeacon& b) {
-                                    live.emplace_back(b.offset, Bytes(b.frame.begin(), b.frame.end()));
-                                  },
-                                  {},
-                                  {}});
+    LiveSession session(
+        options,
+        {[&](const LiveBeacon& b) { live.emplace_back(b.offset, Bytes(b.frame.begin(), b.frame.end())); }, {}, {}});
     std::size_t at = 0;
     for (const std::size_t size : OddPieces(sent.size())) {
       session.Receive(std::span(sent).subspan(at, size), 0);

@@ -35,8 +35,8 @@ TEST(Recording, EachFrameFollowsItsTimestampByteForByte) {
   LogRecorder recorder(dir.Path().string(), 0);
   const Bytes frame = {Fend, 0x00, Fesc, Tfend, 0x41, Fesc, 0x42, Fend};  // a damaged escape kept as sent
   EXPECT_EQ(recorder.Record(0x0102030405C0DB08, frame), 13u);
-  const Bytes expected = {Fend, 0x09, 0x01, 0x02, 0x03, 0x04, 0x05, Fesc, Tfend, Fesc, Tfesc, 0x08, Fend,
-                          Fend, 0x00, Fesc, Tfend, 0x41, Fesc, 0x42, Fend};
+  const Bytes expected = {Fend, 0x09, 0x01, 0x02, 0x03, 0x04,  0x05, Fesc, Tfend, Fesc, Tfesc,
+                          0x08, Fend, Fend, 0x00, Fesc, Tfend, 0x41, Fesc, 0x42,  Fend};
   const std::string bytes = testing::ReadFile(recorder.Path());
   EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), expected);
 }

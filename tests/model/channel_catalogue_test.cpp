@@ -20,8 +20,23 @@ TEST(ChannelCatalogue, CaptionsKeepTheirPaddingWidth) {
 
 TEST(ChannelCatalogue, UnitsAreEmptyNotBlankWhereThereIsNone) {
   const std::map<int, std::string_view> units = {
-      {0, ""}, {1, ""}, {3, "sec"}, {10, ""}, {11, "\xC2\xB0" "C"}, {17, "mA"}, {23, "V"},
-      {25, "rad/s"}, {28, "gauss"}, {33, "\xC2\xB0" "C"}, {38, "\xC2\xB0" "C"},
+      {0, ""},
+      {1, ""},
+      {3, "sec"},
+      {10, ""},
+      {11,
+       "\xC2\xB0"
+       "C"},
+      {17, "mA"},
+      {23, "V"},
+      {25, "rad/s"},
+      {28, "gauss"},
+      {33,
+       "\xC2\xB0"
+       "C"},
+      {38,
+       "\xC2\xB0"
+       "C"},
   };
   for (const auto& [ch, unit] : units) EXPECT_EQ(Channel(ch).label.Unit, unit) << "channel " << ch;
 }

@@ -80,12 +80,10 @@ TEST(FindBreaks, FollowsTheRulesFactorAndWindow) {
   const std::vector<double> times = {0, 10, 20, 30, 60, 70, 80};
   const std::vector<double> ys(times.size(), 0);
   EXPECT_TRUE(FindBreaks({times, ys, {}}, AxisKind::Time).empty());
-  EXPECT_EQ(FindBreaks({times, ys, {}}, AxisKind::Time, {}, {.factor = 2, .window = 8}),
-            (std::vector<std::size_t>{4}));
+  EXPECT_EQ(FindBreaks({times, ys, {}}, AxisKind::Time, {}, {.factor = 2, .window = 8}), (std::vector<std::size_t>{4}));
   // A window of one: the neighbours alone say what is typical.
   const std::vector<double> uneven = {0, 1, 2, 3, 13, 63, 113};
-  EXPECT_EQ(FindBreaks({uneven, ys, {}}, AxisKind::Time, {}, {.factor = 5, .window = 1}),
-            (std::vector<std::size_t>{}));
+  EXPECT_EQ(FindBreaks({uneven, ys, {}}, AxisKind::Time, {}, {.factor = 5, .window = 1}), (std::vector<std::size_t>{}));
   // Eight: the last spacing is judged by the ones before it alone, mostly 1.
   EXPECT_EQ(FindBreaks({uneven, ys, {}}, AxisKind::Time, {}, {.factor = 5, .window = 8}),
             (std::vector<std::size_t>{6}));
@@ -102,9 +100,8 @@ std::vector<std::size_t> PlainRule(const std::vector<double>& times, GapRule rul
   if (times.size() < 3) return breaks;
   const auto side = [&](std::size_t i, int step) {
     std::vector<double> met;
-    for (long k = static_cast<long>(i) + step, n = 0; k >= 0 && k + 1 < static_cast<long>(times.size()) &&
-                                                      n < static_cast<long>(rule.window);
-         k += step, ++n) {
+    for (long k = static_cast<long>(i) + step, n = 0;
+         k >= 0 && k + 1 < static_cast<long>(times.size()) && n < static_cast<long>(rule.window); k += step, ++n) {
       const double v = times[static_cast<std::size_t>(k) + 1] - times[static_cast<std::size_t>(k)];
       if (v <= 0) continue;
       std::vector<double> sorted = met;

@@ -28,8 +28,8 @@ TEST(SlotsBetween, IncludesBothEndsThroughAnOrder) {
     std::size_t begin, end;
   };
   const Case cases[] = {
-      {20, 30, 1, 4}, {0, 100, 0, 5}, {21, 29, 3, 3}, {40, 40, 4, 5},
-      {41, 50, 5, 5}, {0, 9, 0, 0},   {30, 20, 0, 0},  // reversed: nothing
+      {20, 30, 1, 4},  {0, 100, 0, 5},  {21, 29, 3, 3}, {40, 40, 4, 5},
+      {41, 50, 5, 5},  {0, 9, 0, 0},    {30, 20, 0, 0},  // reversed: nothing
       {NAN, 30, 0, 0}, {10, NAN, 0, 0},
   };
   for (const Case& c : cases) {

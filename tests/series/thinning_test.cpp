@@ -100,7 +100,7 @@ bool Check(const SeriesView& view, double x0, double x1, int columns, const std:
 }
 
 std::string Describe(const std::vector<double>& xs, const std::vector<double>& ys, double x0, double x1, int columns,
-                      const std::vector<std::size_t>& breaks) {
+                     const std::vector<std::size_t>& breaks) {
   std::string text = "points";
   for (std::size_t i = 0; i < xs.size(); ++i) text += " (" + FixedForm(xs[i], '.') + "," + FixedForm(ys[i], '.') + ")";
   text += " view " + FixedForm(x0, '.') + ".." + FixedForm(x1, '.') + " columns " + IntegerForm(columns) + " breaks";

@@ -20,8 +20,8 @@ inline constexpr off_t TwoHundredMegabytes = 200 << 20;
 inline bool MakeSparse(const std::string& path, const std::string& head, off_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
-  const bool made = ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
-                    ::ftruncate(fd, size) == 0;
+  const bool made =
+      ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) && ::ftruncate(fd, size) == 0;
   ::close(fd);
   return made;
 }

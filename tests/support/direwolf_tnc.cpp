@@ -37,7 +37,8 @@ std::runtime_error Failure(const std::string& what) { return std::runtime_error(
 
 std::filesystem::path MakeDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qelta-tnc-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw Failure("cannot make a folder for direwolf: " + std::string(std::strerror(errno)));
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw Failure("cannot make a folder for direwolf: " + std::string(std::strerror(errno)));
   return pattern;
 }
 
@@ -87,7 +88,8 @@ bool Listening(int port) {
     std::string slot, local, remote, state;
     fields >> slot >> local >> remote >> state;
     const auto colon = local.find(':');
-    if (colon != std::string::npos && std::stoi(local.substr(colon + 1), nullptr, 16) == port && state == "0A") return true;
+    if (colon != std::string::npos && std::stoi(local.substr(colon + 1), nullptr, 16) == port && state == "0A")
+      return true;
   }
   return false;
 }
@@ -113,7 +115,8 @@ DireWolfTnc::DireWolfTnc(const TncOptions& options) : m_dir(MakeDir()), m_feedTi
     for (int attempt = 0; attempt < StartAttempts; ++attempt) {
       if (TryStart(options)) return;
     }
-    throw Failure("direwolf could not bind a free port in " + std::to_string(StartAttempts) + " attempts:\n" + Output());
+    throw Failure("direwolf could not bind a free port in " + std::to_string(StartAttempts) + " attempts:\n" +
+                  Output());
   } catch (...) {
     Stop();
     std::error_code ignored;
@@ -146,8 +149,8 @@ bool DireWolfTnc::TryStart(const TncOptions& options) {
     throw Failure("cannot make the output file and pipes for direwolf: " + std::string(std::strerror(errno)));
   }
   const std::string configPath = config.string(), dir = m_dir.string();
-  const std::vector<const char*> argv{options.program.c_str(), "-c", configPath.c_str(), "-t", "0", "-r", "48000",
-                                      "-n", "1", "-b", "16", "-", nullptr};
+  const std::vector<const char*> argv{
+      options.program.c_str(), "-c", configPath.c_str(), "-t", "0", "-r", "48000", "-n", "1", "-b", "16", "-", nullptr};
   const pid_t parent = ::getpid();
   m_pid = ::fork();
   if (m_pid == 0) ExecInChild(argv, dir.c_str(), input[0], output, execError[1], parent);
@@ -166,7 +169,8 @@ bool DireWolfTnc::TryStart(const TncOptions& options) {
   if (execFailed) {
     Stop();
     if (error == ENOENT) {
-      throw Failure(options.program + " is not installed: the tests need Dire Wolf (Debian package direwolf, "
+      throw Failure(options.program +
+                    " is not installed: the tests need Dire Wolf (Debian package direwolf, "
                     "which scripts/test.sh installs)");
     }
     throw Failure("cannot run " + options.program + ": " + std::strerror(error));
@@ -194,7 +198,8 @@ bool DireWolfTnc::TryStart(const TncOptions& options) {
 bool DireWolfTnc::WaitForClients(int count, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    if (Occurrences(Output(), "Attached to KISS TCP client application") >= static_cast<std::size_t>(count)) return true;
+    if (Occurrences(Output(), "Attached to KISS TCP client application") >= static_cast<std::size_t>(count))
+      return true;
     if (Clock::now() >= deadline || !Running()) return false;
     std::this_thread::sleep_for(PollInterval);
   }
@@ -209,8 +214,10 @@ void DireWolfTnc::Feed(std::span<const std::uint8_t> audio) {
       audio = audio.subspan(static_cast<std::size_t>(n));
       continue;
     }
-    if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) throw Failure("direwolf exited while taking audio:\n" + Output());
-    if (n < 0 && errno != EAGAIN && errno != EINTR) throw Failure("cannot write to direwolf: " + std::string(std::strerror(errno)));
+    if (n < 0 && (errno == EPIPE || errno == ECONNRESET))
+      throw Failure("direwolf exited while taking audio:\n" + Output());
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+      throw Failure("cannot write to direwolf: " + std::string(std::strerror(errno)));
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd writable{m_input, POLLOUT, 0};
     if (left.count() <= 0 || ::poll(&writable, 1, static_cast<int>(left.count())) == 0) {

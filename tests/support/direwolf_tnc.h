@@ -74,7 +74,7 @@ class DireWolfTnc {
 
   std::filesystem::path m_dir;  // its configuration and output, removed at the end
   pid_t m_pid = -1;
-  int m_input = -1;             // write end of its standard input
+  int m_input = -1;  // write end of its standard input
   int m_port = 0;
   std::chrono::milliseconds m_feedTimeout;
 };

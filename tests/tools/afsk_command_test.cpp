@@ -28,11 +28,11 @@ TEST(KissDataFrames, SendsPort0DataFramesWithoutTheirCommandByte) {
 
   Bytes log = Info("cmd:");  // noise before the first FEND
   for (const Bytes* f : {&position, &timestamp, &beacon, &port1}) Append(log, KissWrap(*f));
-  Append(log, {0xC0, 0xC0, 0xC0});                  // padding
+  Append(log, {0xC0, 0xC0, 0xC0});                    // padding
   Append(log, {0xC0, 0x00, 0x82, 0xDB, 0x41, 0xC0});  // damaged escape
-  Append(log, {0xC0, 0x00});                        // a lone command byte
+  Append(log, {0xC0, 0x00});                          // a lone command byte
   Append(log, KissWrap(position));
-  Append(log, {0xC0, 0x00, 0x82, 0x84});            // cut short
+  Append(log, {0xC0, 0x00, 0x82, 0x84});  // cut short
 
   const LogFrames got = KissDataFrames(log);
   const std::vector<Bytes> expected = {Bytes(position.begin() + 1, position.end()),
@@ -60,14 +60,44 @@ TEST(ParseAfskArgs, ReadsOptionsAndRefusesBadOnes) {
   const AfskOptions d;
   const Case cases[] = {
       {{"pass.kss"}, AfskCommand::Action::Modulate, d.leadingFlags, d.gapSeconds, "pass.kss", "-", ""},
-      {{"--preamble", "60", "--gap", "0.5", "-o", "a.raw", "-"}, AfskCommand::Action::Modulate, 60, 0.5, "-", "a.raw", ""},
+      {{"--preamble", "60", "--gap", "0.5", "-o", "a.raw", "-"},
+       AfskCommand::Action::Modulate,
+       60,
+       0.5,
+       "-",
+       "a.raw",
+       ""},
       {{"-h", "--bogus"}, AfskCommand::Action::Help, d.leadingFlags, d.gapSeconds, "", "-", ""},
       {{}, AfskCommand::Action::UsageError, 0, 0, "", "", "no log given"},
       {{"a.kss", "b.kss"}, AfskCommand::Action::UsageError, 0, 0, "", "", "one log at a time, not also 'b.kss'"},
-      {{"--preamble", "0", "a.kss"}, AfskCommand::Action::UsageError, 0, 0, "", "", "--preamble needs a whole number from 1 to 1000, not '0'"},
-      {{"--preamble", "12x", "a.kss"}, AfskCommand::Action::UsageError, 0, 0, "", "", "--preamble needs a whole number from 1 to 1000, not '12x'"},
-      {{"--gap", "-1", "a.kss"}, AfskCommand::Action::UsageError, 0, 0, "", "", "--gap needs seconds from 0 to 60, not '-1'"},
-      {{"--gap", "nan", "a.kss"}, AfskCommand::Action::UsageError, 0, 0, "", "", "--gap needs seconds from 0 to 60, not 'nan'"},
+      {{"--preamble", "0", "a.kss"},
+       AfskCommand::Action::UsageError,
+       0,
+       0,
+       "",
+       "",
+       "--preamble needs a whole number from 1 to 1000, not '0'"},
+      {{"--preamble", "12x", "a.kss"},
+       AfskCommand::Action::UsageError,
+       0,
+       0,
+       "",
+       "",
+       "--preamble needs a whole number from 1 to 1000, not '12x'"},
+      {{"--gap", "-1", "a.kss"},
+       AfskCommand::Action::UsageError,
+       0,
+       0,
+       "",
+       "",
+       "--gap needs seconds from 0 to 60, not '-1'"},
+      {{"--gap", "nan", "a.kss"},
+       AfskCommand::Action::UsageError,
+       0,
+       0,
+       "",
+       "",
+       "--gap needs seconds from 0 to 60, not 'nan'"},
       {{"a.kss", "-o"}, AfskCommand::Action::UsageError, 0, 0, "", "", "-o needs a value"},
       {{"-o", "", "a.kss"}, AfskCommand::Action::UsageError, 0, 0, "", "", "-o needs a file name"},
       {{"--seed", "3", "a.kss"}, AfskCommand::Action::UsageError, 0, 0, "", "", "unknown option '--seed'"},

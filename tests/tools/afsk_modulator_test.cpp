@@ -95,7 +95,8 @@ TEST(HdlcBits, FlagsOnlyAtTheEndsAndNoSixOnesBetween) {
       for (int i = 0; i < leading; ++i) EXPECT_TRUE(std::equal(flag.begin(), flag.end(), bits.begin() + 8 * i)) << name;
       for (int i = 1; i <= trailing; ++i) EXPECT_TRUE(std::equal(flag.begin(), flag.end(), bits.end() - 8 * i)) << name;
       int run = 0, longest = 0;
-      for (auto b = bits.begin() + 8 * leading; b != bits.end() - 8 * trailing; ++b) longest = std::max(longest, run = *b ? run + 1 : 0);
+      for (auto b = bits.begin() + 8 * leading; b != bits.end() - 8 * trailing; ++b)
+        longest = std::max(longest, run = *b ? run + 1 : 0);
       EXPECT_LE(longest, MaxOnesInFrame) << name;
     }
   }
@@ -105,7 +106,7 @@ TEST(HdlcBits, FlagsOnlyAtTheEndsAndNoSixOnesBetween) {
 TEST(AfskModulator, NrziCodesZeroAsAToneChange) {
   AfskModulator modulator;
   modulator.AddBits({1, 0, 0, 1, 1, 0, 1, 0});
-  const std::vector<Tone> expected = {Tone::Mark, Tone::Space, Tone::Mark, Tone::Mark,
+  const std::vector<Tone> expected = {Tone::Mark, Tone::Space, Tone::Mark,  Tone::Mark,
                                       Tone::Mark, Tone::Space, Tone::Space, Tone::Mark};
   EXPECT_EQ(Tones(modulator.Samples()), expected);
   EXPECT_EQ(modulator.Samples().size(), 8u * SamplesPerBit);
@@ -116,7 +117,13 @@ TEST(AfskModulator, TonesAreBell202) {
     Bits bits;
     double hz;
   };
-  const Case cases[] = {{Bits(240, 1), MarkHz}, {[] { Bits b(240, 1); b[0] = 0; return b; }(), SpaceHz}};
+  const Case cases[] = {{Bits(240, 1), MarkHz},
+                        {[] {
+                           Bits b(240, 1);
+                           b[0] = 0;
+                           return b;
+                         }(),
+                         SpaceHz}};
   for (const Case& c : cases) {
     AfskModulator modulator;
     modulator.AddBits(c.bits);
@@ -148,7 +155,8 @@ TEST(AfskModulator, ReceiverGetsEveryFrameOfARecordingInOrder) {
   options.gapSeconds = 0.05;
   const std::vector<std::uint8_t> pcm = ModulateFrames(frames, options);
   std::vector<std::int16_t> samples(pcm.size() / 2);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(pcm[2 * i] | pcm[2 * i + 1] << 8);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(pcm[2 * i] | pcm[2 * i + 1] << 8);
 
   const std::vector<Tone> tones = Tones(samples);
   const auto received = Deframe(NrziDecode(tones));

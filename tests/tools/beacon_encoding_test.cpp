@@ -57,7 +57,7 @@ TEST(BeaconEncoding, CountersFlagsAndTimeComeBackExactly) {
   Reading reading{};
   reading[0] = 0xA5;
   reading[1] = 1;
-  reading[2] = 0xC0DB;  // both KISS specials in one count
+  reading[2] = 0xC0DB;        // both KISS specials in one count
   reading[3] = 2147483647.5;  // the counter's largest value
   reading[4] = 65535;
   reading[7] = 300;

@@ -35,8 +35,9 @@ inline std::vector<Tone> Tones(std::span<const std::int16_t> samples) {
   for (std::size_t at = 0; at + SamplesPerBit <= samples.size(); at += SamplesPerBit) {
     const auto window = samples.subspan(at, SamplesPerBit);
     const bool silent = std::all_of(window.begin(), window.end(), [](std::int16_t s) { return s == 0; });
-    tones.push_back(silent ? Tone::Silence
-                           : GoertzelPower(window, MarkHz) > GoertzelPower(window, SpaceHz) ? Tone::Mark : Tone::Space);
+    tones.push_back(silent                                                           ? Tone::Silence
+                    : GoertzelPower(window, MarkHz) > GoertzelPower(window, SpaceHz) ? Tone::Mark
+                                                                                     : Tone::Space);
   }
   return tones;
 }

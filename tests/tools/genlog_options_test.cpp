@@ -19,9 +19,8 @@ TEST(GenlogOptions, DefaultsWriteASmallPassToStandardOutput) {
 }
 
 TEST(GenlogOptions, ReadsEveryOption) {
-  const GenlogCommand c =
-      Parse({"--beacons", "1000000", "--others-ratio", "0.5", "--seed", "18446744073709551615", "--awkward", "-o",
-             "big.kss"});
+  const GenlogCommand c = Parse({"--beacons", "1000000", "--others-ratio", "0.5", "--seed", "18446744073709551615",
+                                 "--awkward", "-o", "big.kss"});
   ASSERT_EQ(c.action, GenlogCommand::Action::Generate) << c.error;
   EXPECT_EQ(c.options.beacons, 1000000u);
   EXPECT_EQ(c.options.othersRatio, 0.5);

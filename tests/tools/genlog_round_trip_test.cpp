@@ -70,9 +70,8 @@ class AwkwardOnlyLog : public testing::Test {
 
 TEST_F(AwkwardOnlyLog, HoldsEachRejectedKindInTurn) {
   const std::vector<FrameVerdict> expected = {
-      FrameVerdict::SsidNotZero, FrameVerdict::NotPort0,      FrameVerdict::DestinationNotJ,
-      FrameVerdict::TooShort,    FrameVerdict::DamagedEscape, FrameVerdict::TooLong,
-      FrameVerdict::CutShort,
+      FrameVerdict::SsidNotZero,   FrameVerdict::NotPort0, FrameVerdict::DestinationNotJ, FrameVerdict::TooShort,
+      FrameVerdict::DamagedEscape, FrameVerdict::TooLong,  FrameVerdict::CutShort,
   };
   EXPECT_EQ(ReadLog(m_log.bytes).verdicts, expected);
 }

@@ -16,9 +16,7 @@ constexpr double NewPassGap = 120.0;  // longer than any fade-out within a pass
 
 class DecodedPasses : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    s_records = ReadLog(Generate({.beacons = 3000, .seed = 11}).bytes).records;
-  }
+  static void SetUpTestSuite() { s_records = ReadLog(Generate({.beacons = 3000, .seed = 11}).bytes).records; }
   static double At(std::size_t i, int ch) { return s_records[i].Value[static_cast<std::size_t>(ch)]; }
   static inline std::vector<TelemetryRecord> s_records;
 };
@@ -29,7 +27,7 @@ TEST_F(DecodedPasses, ValuesStayInPhysicalRanges) {
     double low, high;
   };
   const Range ranges[] = {
-      {11, 16, -40.0, 80.0}, {17, 22, 0.0, 300.0}, {23, 23, 3.5, 4.3},  {24, 24, 3.3, 4.2},
+      {11, 16, -40.0, 80.0}, {17, 22, 0.0, 300.0}, {23, 23, 3.5, 4.3},    {24, 24, 3.3, 4.2},
       {25, 27, -0.1, 0.1},   {28, 30, -0.6, 0.6},  {31, 38, -20.0, 50.0},
   };
   ASSERT_EQ(s_records.size(), 3000u);

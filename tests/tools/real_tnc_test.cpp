@@ -72,7 +72,8 @@ TEST(RealTnc, DeliversThePlantedFramesAndTheirBeacons) {
   EXPECT_EQ(got.report.beacons, planted.tally.beacons);
   EXPECT_EQ(got.report.Rejected(), planted.tally.otherStations);
   ASSERT_EQ(got.records.size(), want.records.size());
-  for (std::size_t i = 0; i < want.records.size(); ++i) EXPECT_EQ(got.records[i].Value, want.records[i].Value) << "beacon " << i;
+  for (std::size_t i = 0; i < want.records.size(); ++i)
+    EXPECT_EQ(got.records[i].Value, want.records[i].Value) << "beacon " << i;
 }
 
 // However a test leaves it, the TNC does not outlive it.

@@ -106,9 +106,9 @@ TEST_F(ArchiveTroubleTest, StatusLineKeepsTheLoadsWordsAndAddsTheArchivesTrouble
       other.findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
       ASSERT_TRUE(WaitForFeed(other));
       const std::string status = other.findChild<QLineEdit*>(QStringLiteral("Text4"))->text().toStdString();
-      const std::string expected =
-          load.words + "; not archived: " +
-          (trouble.archivePath.empty() ? ui::NoArchivePathTrouble().toStdString() : "archive '" + trouble.archivePath + "': ");
+      const std::string expected = load.words + "; not archived: " +
+                                   (trouble.archivePath.empty() ? ui::NoArchivePathTrouble().toStdString()
+                                                                : "archive '" + trouble.archivePath + "': ");
       EXPECT_EQ(status.rfind(expected, 0), 0u) << status;
       if (!trouble.archivePath.empty()) {
         EXPECT_EQ(status.find(trouble.archivePath), status.rfind(trouble.archivePath)) << status;  // named once

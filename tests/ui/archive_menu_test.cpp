@@ -44,9 +44,7 @@ class ArchiveMenuTest : public uitest::WindowTest {
     ASSERT_FALSE(trends.Reading());
   }
   archive::ArchiveStats Stats() { return archive::Archive(seams.archivePath.toStdString()).Stats(); }
-  QAction* AddLoaded(const ui::MainWindow& w) {
-    return w.findChild<QAction*>(QStringLiteral("MenuArchiveAddLoaded"));
-  }
+  QAction* AddLoaded(const ui::MainWindow& w) { return w.findChild<QAction*>(QStringLiteral("MenuArchiveAddLoaded")); }
 };
 
 TEST_F(ArchiveMenuTest, LoadedLogsAreAddedWhileCheckedAndTheChoiceIsKept) {
@@ -82,8 +80,8 @@ TEST_F(ArchiveMenuTest, LoadedLogsAreAddedWhileCheckedAndTheChoiceIsKept) {
 TEST_F(ArchiveMenuTest, AnArchiveThatCannotBeOpenedIsToldOnceAndTheLoadGoesOn) {
   const std::string folder = dir.File("a-folder");
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-  const std::string text = MakeLog("notes.txt", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e',
-                                                 '\n'});
+  const std::string text =
+      MakeLog("notes.txt", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e', '\n'});
   for (const std::string& bad : {folder, text}) {
     SCOPED_TRACE(bad);
     ui::WindowSeams badSeams = seams;

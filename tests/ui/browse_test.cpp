@@ -91,7 +91,9 @@ class SeparatorTest : public WindowTest {};
 
 TEST_F(SeparatorTest, ValueBoxesUseTheGivenDecimalSeparator) {
   ui::WindowSeams seams;
-  seams.openDialog = [this](QWidget*, const QString&) { return QString::fromStdString(MakeLog("p.kss", Beacons({FirstBeacon()}))); };
+  seams.openDialog = [this](QWidget*, const QString&) {
+    return QString::fromStdString(MakeLog("p.kss", Beacons({FirstBeacon()})));
+  };
   seams.quit = [] {};
   seams.settingsFile = QString::fromStdString(settingsDir.File("settings.ini"));
   seams.decimalSeparator = ',';

@@ -171,8 +171,7 @@ TEST_F(ChartAxes, AChannelClickAfterAZoomKeepsTheTicksReadable) {
       for (const int to : ChartedChannels) {
         watch.Restart();
         Show(Shapes[6], to);  // the channel clicked shows other values
-        ExpectReadable(std::string(shape.name) + " zoomed on " + std::to_string(from) + ", then " +
-                       std::to_string(to));
+        ExpectReadable(std::string(shape.name) + " zoomed on " + std::to_string(from) + ", then " + std::to_string(to));
       }
     }
   }
@@ -281,7 +280,8 @@ class WindowChartAxes : public WindowTest {
     options.beacons = beacons;
     options.seed = beacons;
     Bytes log;
-    genlog::GenerateLog(options, [&log](std::span<const std::uint8_t> chunk) { log.insert(log.end(), chunk.begin(), chunk.end()); });
+    genlog::GenerateLog(
+        options, [&log](std::span<const std::uint8_t> chunk) { log.insert(log.end(), chunk.begin(), chunk.end()); });
     return MakeLog(name, log);
   }
   ui::ChannelChart* Chart() const { return Find<ui::ChannelChart>(QStringLiteral("MSChart1")); }

@@ -54,8 +54,8 @@ TEST(ChartThinning, ManyRecordsKeepEveryPeakInRecordOrder) {
 }
 
 TEST(ChartScale, NiceStepRoundsUpToOneTwoOrFive) {
-  const std::pair<double, double> cases[] = {{0.7, 1},   {1, 1},        {1.3, 2},  {3, 5},
-                                             {7, 10},    {0.013, 0.02}, {99.9, 100}, {1200, 2000}};
+  const std::pair<double, double> cases[] = {{0.7, 1}, {1, 1},        {1.3, 2},    {3, 5},
+                                             {7, 10},  {0.013, 0.02}, {99.9, 100}, {1200, 2000}};
   for (const auto& [raw, nice] : cases) EXPECT_DOUBLE_EQ(ui::NiceStep(raw), nice) << raw;
 }
 
@@ -174,7 +174,8 @@ TEST_F(ChannelChartTest, TickLabelsFollowTheChannelsForm) {
     const std::set<std::string> texts = SceneTexts(chart);
     std::string all;
     for (const std::string& t : texts) all += "[" + t + "]";
-    for (const std::string& label : c.shown) EXPECT_TRUE(texts.count(label)) << c.name << ": " << label << " in " << all;
+    for (const std::string& label : c.shown)
+      EXPECT_TRUE(texts.count(label)) << c.name << ": " << label << " in " << all;
     for (const std::string& label : c.notShown) EXPECT_FALSE(texts.count(label)) << c.name << ": " << label;
     EXPECT_EQ(chart.AxisY()->titleText().toStdString(), c.unit) << c.name;
     EXPECT_EQ(chart.AxisY()->isTitleVisible(), *c.unit != 0) << c.name;

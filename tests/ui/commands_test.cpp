@@ -121,7 +121,9 @@ TEST_F(CommandsTest, TlmFileHoldsWhatIsOnViewIncludingTypedSatelliteTime) {
   EXPECT_EQ(lines[5], "Data Type          10010011");
   EXPECT_EQ(lines[5 + 3], "Satellite Time     2sec");
   EXPECT_EQ(lines[5 + 9], "Page address stored0");
-  EXPECT_EQ(lines[5 + 11], "Temp Solar Cell 1  26.14\xB0""C");
+  EXPECT_EQ(lines[5 + 11],
+            "Temp Solar Cell 1  26.14\xB0"
+            "C");
   EXPECT_EQ(lines[5 + 17], "Curr Solar Cell 1 110.97mA");
   EXPECT_EQ(lines[5 + 38].substr(0, 18), "Temp Receiver     ");
   EXPECT_EQ(bytes.find('\xC2'), std::string::npos);  // Latin-1, not UTF-8

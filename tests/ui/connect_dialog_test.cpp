@@ -101,7 +101,10 @@ TEST(WindowStart, ArgumentsChooseHowTheWindowStarts) {
       {{}, Action::None, "", ""},
       {{"pass.kss"}, Action::Open, "pass.kss", ""},
       {{"--connect", "127.0.0.1:8001"}, Action::Connect, "127.0.0.1:8001", ""},
-      {{"--connect", "/dev/ttyUSB0@1200", "--record", "/srv/passes"}, Action::Connect, "/dev/ttyUSB0@1200", "/srv/passes"},
+      {{"--connect", "/dev/ttyUSB0@1200", "--record", "/srv/passes"},
+       Action::Connect,
+       "/dev/ttyUSB0@1200",
+       "/srv/passes"},
       {{"--record", "/srv", "--connect", "h:1"}, Action::Connect, "h:1", "/srv"},
       {{"--follow", "live.kss"}, Action::Follow, "live.kss", ""},
   };
@@ -114,8 +117,10 @@ TEST(WindowStart, ArgumentsChooseHowTheWindowStarts) {
     EXPECT_EQ(start->recordFolder.toStdString(), c.folder);
   }
   const Case bad[] = {
-      {{"--connect", "localhost"}, Action::None,
-       "bad source 'localhost' (give HOST:PORT, or a serial device path such as /dev/ttyUSB0@9600)", ""},
+      {{"--connect", "localhost"},
+       Action::None,
+       "bad source 'localhost' (give HOST:PORT, or a serial device path such as /dev/ttyUSB0@9600)",
+       ""},
       {{"--connect", "h:0"}, Action::None, "bad port '0' in source 'h:0' (1 to 65535)", ""},
       {{"--connect"}, Action::None, "--connect needs a value", ""},
       {{"--follow", "a.kss", "--record", "/srv"}, Action::None, "--record goes with --connect", ""},

@@ -91,9 +91,9 @@ TEST_F(LayoutTest, ChannelThreesRowLiesOutsideTheClientArea) {
 }
 
 TEST_F(LayoutTest, EveryChannelHasOneRowInThePanelItsCatalogueEntryNames) {
-  const std::map<Panel, QString> frameOf = {{Panel::Rom, "ROM"},         {Panel::Temperature, "Frame2"},
-                                            {Panel::Current, "Frame3"},  {Panel::Sensor, "Frame4"},
-                                            {Panel::Voltage, "Frame5"},  {Panel::None, "HiddenRows"}};
+  const std::map<Panel, QString> frameOf = {{Panel::Rom, "ROM"},        {Panel::Temperature, "Frame2"},
+                                            {Panel::Current, "Frame3"}, {Panel::Sensor, "Frame4"},
+                                            {Panel::Voltage, "Frame5"}, {Panel::None, "HiddenRows"}};
   std::map<int, int> rows;
   for (const ui::PanelPlace& panel : ui::PanelPlaces()) {
     for (const ui::RowPlace& row : panel.rows) {

@@ -32,13 +32,13 @@
 namespace qelta::uitest {
 namespace {
 
+using testing::BatchCsv;
 using testing::Decode;
 using testing::Decoded;
 using testing::Joined;
-using testing::BatchCsv;
 using testing::KissServer;
-using testing::RecordedLog;
 using testing::ReadFile;
+using testing::RecordedLog;
 
 constexpr int WaitMs = 20000;
 
@@ -59,8 +59,9 @@ class LiveWindowTest : public WindowTest {
     return QTest::qWaitFor([&] { return Status().find(part) != std::string::npos; }, WaitMs);
   }
   bool WaitForRecords(std::size_t count) {
-    return QTest::qWaitFor([&] { return window->Records().TlmCount() >= count && Selector()->Count() == static_cast<int>(count); },
-                           WaitMs);
+    return QTest::qWaitFor(
+        [&] { return window->Records().TlmCount() >= count && Selector()->Count() == static_cast<int>(count); },
+        WaitMs);
   }
   ui::FrameSelector* Selector() const { return window->findChild<ui::FrameSelector*>(QStringLiteral("FrameSelector")); }
   ui::ChannelChart* Chart() const { return window->findChild<ui::ChannelChart*>(QStringLiteral("MSChart1")); }
@@ -160,7 +161,8 @@ TEST_F(LiveWindowTest, RecordsAndShowsEveryBeaconOnceThroughDrops) {
   ASSERT_TRUE(WaitForRecords(whole.records.size())) << Status();
   EXPECT_EQ(Selector()->Position(), static_cast<int>(whole.records.size()));
   EXPECT_EQ(Chart()->PointCount(), whole.records.size());
-  const std::string counts = std::to_string(whole.records.size()) + " beacons, " + std::to_string(whole.report.framesRead + 2);
+  const std::string counts =
+      std::to_string(whole.records.size()) + " beacons, " + std::to_string(whole.report.framesRead + 2);
   EXPECT_TRUE(WaitForStatus(counts)) << Status();  // the 2 cut short count as frames
   EXPECT_NE(Status().find("; recording to " + dir.Path().string() + "/JQ1YGU-"), std::string::npos) << Status();
 
@@ -200,7 +202,8 @@ TEST_F(LiveWindowTest, OpeningALogWhileLiveStopsThePass) {
   ASSERT_FALSE(log.empty());
   // Write TLM File works on the record on view, beside the recorded log.
   Trigger("WriteTLMFile");
-  const std::string tlm = (std::filesystem::path(log).parent_path() / (std::filesystem::path(log).stem().string() + ".tlm")).string();
+  const std::string tlm =
+      (std::filesystem::path(log).parent_path() / (std::filesystem::path(log).stem().string() + ".tlm")).string();
   EXPECT_TRUE(std::filesystem::exists(tlm)) << Status();
   EXPECT_NE(ReadFile(tlm).find(BoxText(17)), std::string::npos);
 
@@ -251,7 +254,9 @@ TEST_F(LiveWindowTest, WhatCannotStartSaysWhy) {
       {"record folder missing", [&](ui::MainWindow& w) { w.ConnectTo("127.0.0.1:1", QString::fromStdString(missing)); },
        missing},
       {"serial device missing",
-       [&](ui::MainWindow& w) { w.ConnectTo("/dev/qelta-no-such-tty@9600", QString::fromStdString(dir.Path().string())); },
+       [&](ui::MainWindow& w) {
+         w.ConnectTo("/dev/qelta-no-such-tty@9600", QString::fromStdString(dir.Path().string()));
+       },
        "no device '/dev/qelta-no-such-tty'"},
       {"serial path that is no terminal",
        [&](ui::MainWindow& w) { w.ConnectTo("/dev/null@9600", QString::fromStdString(dir.Path().string())); },
@@ -309,8 +314,9 @@ TEST_F(LiveWindowTest, ReceptionLabelTakesFreeRoom) {
   auto* frame = Find<QGroupBox>(QStringLiteral("Frame1"));
   const QFontMetrics captionFont(frame->font());
   for (int channel = 0; channel < ChannelCount; ++channel) {
-    EXPECT_LT(frame->x() + 2 * captionFont.averageCharWidth() + captionFont.horizontalAdvance(ui::ChartCaption(channel)),
-              place.left())
+    EXPECT_LT(
+        frame->x() + 2 * captionFont.averageCharWidth() + captionFont.horizontalAdvance(ui::ChartCaption(channel)),
+        place.left())
         << channel;
   }
   EXPECT_LE(place.bottom(), Chart()->mapTo(area, QPoint(0, 0)).y());
@@ -321,7 +327,6 @@ TEST_F(LiveWindowTest, ReceptionLabelTakesFreeRoom) {
   label->ShowTime(253'402'300'799'999);  // 9999-12-31T23:59:59.999Z
   EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), place.width());
 }
-
 
 // File > Open cancelled during a pass leaves it listening and recording:
 // the frames the TNC sends afterwards are recorded, decoded and charted,
@@ -439,8 +444,8 @@ TEST_F(LiveWindowTest, FramesAndStatisticsFollowThePass) {
   // batch load of the same frames finds them.
   const LoadStatistics want = ComputeStatistics(Decode(Joined(sent, 0, sent.size())).records);
   const QString maxAt = QStringLiteral("#%1").arg(want.channels[17].maximumRecord);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return cells->item(17, ui::StatisticsWindow::MaximumRecord)->text() == maxAt; },
-                              WaitMs))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return cells->item(17, ui::StatisticsWindow::MaximumRecord)->text() == maxAt; }, WaitMs))
       << cells->item(17, ui::StatisticsWindow::MaximumRecord)->text().toStdString();
   EXPECT_GT(want.channels[17].maximumRecord, 10u);  // a record of the second half
   EXPECT_EQ(cells->item(17, ui::StatisticsWindow::MinimumRecord)->text(),

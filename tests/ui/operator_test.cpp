@@ -45,7 +45,8 @@ class OperatorTest : public WindowTest {
     options.beacons = beacons;
     options.seed = 7;
     Bytes log;
-    genlog::GenerateLog(options, [&log](std::span<const std::uint8_t> c) { log.insert(log.end(), c.begin(), c.end()); });
+    genlog::GenerateLog(options,
+                        [&log](std::span<const std::uint8_t> c) { log.insert(log.end(), c.begin(), c.end()); });
     return MakeLog(name, log);
   }
   void ShowActive() {
@@ -74,12 +75,11 @@ TEST_F(OperatorTest, FrameKeysLandOnTheRightRecordWhereverTheFocusIs) {
     int expected;
   };
   const Step steps[] = {
-      {Qt::Key_PageDown, 2},           {Qt::Key_PageDown, 3}, {Qt::CTRL | Qt::Key_End, 5},
-      {Qt::Key_PageDown, 5},           {Qt::Key_PageUp, 4},   {Qt::CTRL | Qt::Key_Home, 1},
-      {Qt::Key_PageUp, 1},
+      {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3},        {Qt::CTRL | Qt::Key_End, 5}, {Qt::Key_PageDown, 5},
+      {Qt::Key_PageUp, 4},   {Qt::CTRL | Qt::Key_Home, 1}, {Qt::Key_PageUp, 1},
   };
-  const QString focusTargets[] = {QStringLiteral("HScroll1"), QStringLiteral("Text1_17"), QStringLiteral("Text5"),
-                                  QStringLiteral("Text4"), QStringLiteral("Option1_17"), QStringLiteral("MSChart1")};
+  const QString focusTargets[] = {QStringLiteral("HScroll1"), QStringLiteral("Text1_17"),   QStringLiteral("Text5"),
+                                  QStringLiteral("Text4"),    QStringLiteral("Option1_17"), QStringLiteral("MSChart1")};
   for (const QString& target : focusTargets) {
     QWidget* widget = Find<QWidget>(target);
     widget->setFocus();
@@ -92,7 +92,8 @@ TEST_F(OperatorTest, FrameKeysLandOnTheRightRecordWhereverTheFocusIs) {
   }
   // The selector's own arrow keys still step it when it has the focus.
   Find<QWidget>(QStringLiteral("HScroll1"))->setFocus();
-  const std::pair<Qt::Key, int> arrows[] = {{Qt::Key_Right, 2}, {Qt::Key_Right, 3}, {Qt::Key_Left, 2}, {Qt::Key_End, 5}};
+  const std::pair<Qt::Key, int> arrows[] = {
+      {Qt::Key_Right, 2}, {Qt::Key_Right, 3}, {Qt::Key_Left, 2}, {Qt::Key_End, 5}};
   for (const auto& [key, expected] : arrows) {
     QTest::keyClick(QApplication::focusWidget(), key);
     EXPECT_EQ(Position(), expected) << key;

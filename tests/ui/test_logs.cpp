@@ -6,7 +6,8 @@ namespace qelta::uitest {
 namespace {
 
 void PutCounter(InfoField& info, std::uint32_t counter) {
-  for (int i = 0; i < 4; ++i) info[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(counter >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    info[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(counter >> (24 - 8 * i));
 }
 
 }  // namespace
@@ -51,8 +52,8 @@ Bytes OtherStation() {
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace qelta::uitest

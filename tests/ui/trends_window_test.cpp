@@ -165,7 +165,9 @@ TEST_F(TrendsWindowTest, SummaryAndExportFollowTheZoom) {
   cli::Console console;
   console.out = [](std::string_view) {};
   console.err = [](std::string_view) {};
-  ASSERT_EQ(cli::RunArchiveCommand(command, [] { return '.'; }, console), 0);
+  ASSERT_EQ(cli::RunArchiveCommand(
+                command, [] { return '.'; }, console),
+            0);
   const std::string all = ReadAll(command.output);
   // Header and beacons 2 to 4: all but the second line.
   const std::size_t headerEnd = all.find("\r\n") + 2;
@@ -189,7 +191,6 @@ TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndLog) {
             "channel 3 = 10, received 2026-01-01T12:00:00.000Z, beacon 1 of " + dir.File("one.kss"));
   EXPECT_FALSE(chart->HoverAt(at + QPointF(40, 40)).has_value());
 }
-
 
 // Four channels with long names, their summaries and a readout naming a log
 // deep in folders: the window keeps the size the user gave it.

@@ -42,8 +42,8 @@ class WindowTest : public ::testing::Test {
   void Select(int channel);
 
   testing::TempDir dir;
-  testing::TempDir settingsDir;  // apart from the logs, whose folder tests list
-  std::deque<QString> dialogAnswers;  // Open's and Follow Log's
+  testing::TempDir settingsDir;        // apart from the logs, whose folder tests list
+  std::deque<QString> dialogAnswers;   // Open's and Follow Log's
   std::deque<QString> connectAnswers;  // Connect to TNC's
   std::vector<QString> dialogFolders;  // where each Open dialog started
   // Go to Frame answers; each call's (current, count) is kept.

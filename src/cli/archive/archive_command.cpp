@@ -59,7 +59,8 @@ int Add(archive::Archive& archive, const ArchiveCommandLine& command, const Cons
     LoadReport load;
     const auto report = archive.AddLog(log, &load);
     console.out(AddLine(log, report));
-    if (!report.alreadyArchived && load.beacons == 0) console.err(std::string(Program) + log + ": no beacon of JQ1YGU found\n");
+    if (!report.alreadyArchived && load.beacons == 0)
+      console.err(std::string(Program) + log + ": no beacon of JQ1YGU found\n");
   });
 }
 
@@ -99,9 +100,8 @@ int Stats(archive::Archive& archive, const Console& console) {
   const auto stats = archive.Stats();
   console.out("archive: " + archive.Path() + "\n" + "beacons: " + Count(stats.beacons) + "\n" +
               "receptions: " + Count(stats.receptions) + "\n" + "logs: " + Count(stats.logs) + "\n" +
-              "first reception: " + TimeText(stats.firstReceivedMs) + "\n" +
-              "last reception: " + TimeText(stats.lastReceivedMs) + "\n" +
-              "satellite time: " + SatTimeRange(stats) + "\n");
+              "first reception: " + TimeText(stats.firstReceivedMs) + "\n" + "last reception: " +
+              TimeText(stats.lastReceivedMs) + "\n" + "satellite time: " + SatTimeRange(stats) + "\n");
   return ExitOk;
 }
 
@@ -121,8 +121,8 @@ int Logs(archive::Archive& archive, const Console& console) {
 }
 
 int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator, const Console& console) {
-  const bool adding = command.action == ArchiveCommandLine::Action::Add ||
-                      command.action == ArchiveCommandLine::Action::ImportSatnogs;
+  const bool adding =
+      command.action == ArchiveCommandLine::Action::Add || command.action == ArchiveCommandLine::Action::ImportSatnogs;
   archive::Archive archive(command.db.empty() ? archive::DefaultArchivePath() : command.db,
                            adding ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read);
   switch (command.action) {

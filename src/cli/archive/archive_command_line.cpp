@@ -120,7 +120,8 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
         result.files.push_back(arg);
         continue;
       }
-      const auto* command = std::find_if(Commands.begin(), Commands.end(), [&](const CommandName& c) { return c.name == arg; });
+      const auto* command =
+          std::find_if(Commands.begin(), Commands.end(), [&](const CommandName& c) { return c.name == arg; });
       if (command == Commands.end()) return UsageError("unknown command '" + arg + "'");
       result.action = command->action;
       commandGiven = true;

@@ -14,13 +14,13 @@ struct ArchiveCommandLine {
   // or the receptions.
   enum class Form { LogCsv, Values, Receptions };
   Action action = Action::UsageError;
-  std::string db;                  // --db PATH; empty: the default archive
-  std::vector<std::string> files;  // logs for add, exports for import-satnogs
-  std::string output;              // export -o FILE; empty or "-": standard output
-  bool utc = false;                // export --utc
-  Form form = Form::LogCsv;        // export --format values, --receptions
+  std::string db;                            // --db PATH; empty: the default archive
+  std::vector<std::string> files;            // logs for add, exports for import-satnogs
+  std::string output;                        // export -o FILE; empty or "-": standard output
+  bool utc = false;                          // export --utc
+  Form form = Form::LogCsv;                  // export --format values, --receptions
   std::optional<std::int64_t> fromMs, toMs;  // export --from UTC, --to UTC
-  std::string error;               // for UsageError
+  std::string error;                         // for UsageError
 };
 
 ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args);

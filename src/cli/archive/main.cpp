@@ -11,7 +11,9 @@ using qelta::cli::WriteTo;
 
 int main(int argc, char** argv) {
   const qelta::cli::Console console{[](std::string_view t) { WriteTo(STDOUT_FILENO, t); },
-                                    [](std::string_view t) { WriteTo(STDERR_FILENO, t); }, STDOUT_FILENO, {}};
+                                    [](std::string_view t) { WriteTo(STDERR_FILENO, t); },
+                                    STDOUT_FILENO,
+                                    {}};
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The locale module's warning names qelta-decode, whose module it is.
   const auto warn = [&console](std::string_view text) {

@@ -31,7 +31,8 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std
 // Checks what the live modes allow once every argument is read.
 CommandLine CheckLive(CommandLine result, bool outputGiven, bool recordGiven, const std::string& sourceText) {
   using Action = CommandLine::Action;
-  if (outputGiven && result.action != Action::Decode) return UsageError("option '-o' does not go with --listen or --follow");
+  if (outputGiven && result.action != Action::Decode)
+    return UsageError("option '-o' does not go with --listen or --follow");
   if (recordGiven && result.action != Action::Listen) return UsageError("option '--record' goes with --listen only");
   if (result.action == Action::Listen) {
     if (!result.logs.empty()) return UsageError("--listen takes no log file ('" + result.logs[0] + "')");
@@ -77,7 +78,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (OptionValue(args, i, "--listen", value, missing) || OptionValue(args, i, "--follow", value, missing)) {
       const bool listen = arg.rfind("--listen", 0) == 0;
       const char* name = listen ? "--listen" : "--follow";
-      if (missing) return UsageError(std::string("option '") + name + "' needs " + (listen ? "a source" : "a log file"));
+      if (missing)
+        return UsageError(std::string("option '") + name + "' needs " + (listen ? "a source" : "a log file"));
       if (result.action != CommandLine::Action::Decode) return UsageError("give one of --listen and --follow, once");
       result.action = listen ? CommandLine::Action::Listen : CommandLine::Action::Follow;
       (listen ? sourceText : followed) = value;
@@ -104,7 +106,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (recordGiven) return UsageError("option '--record' goes with --listen only");
   if (result.logs.empty()) return UsageError("no log file given");
   if (outputGiven && result.output.empty()) return UsageError("option '-o' needs a file name");
-  if (outputGiven && result.logs.size() > 1) return UsageError("option '-o' takes one log file, not " + std::to_string(result.logs.size()));
+  if (outputGiven && result.logs.size() > 1)
+    return UsageError("option '-o' takes one log file, not " + std::to_string(result.logs.size()));
   return result;
 }
 

@@ -15,11 +15,11 @@ struct CommandLine {
   Action action = Action::Decode;
   std::string output;  // -o FILE; "-" is standard output; empty: beside each log
   bool verbose = false;
-  bool utc = false;  // a first column with each beacon's reception time
+  bool utc = false;               // a first column with each beacon's reception time
   std::vector<std::string> logs;  // Decode: every log; Follow: the one followed
-  TncAddress source;           // Listen
+  TncAddress source;              // Listen
   std::string recordDir = ".";    // Listen: where the recorded log goes
-  std::string error;  // for UsageError
+  std::string error;              // for UsageError
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

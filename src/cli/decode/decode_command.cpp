@@ -39,9 +39,12 @@ LoadReport WriteCsvOfLog(const LogFile& log, OutputSink& sink, const CsvOptions&
   } else {
     hooks.onBeacon = [&writer](const TelemetryRecord& record) { writer.WriteRecord(record); };
   }
-  if (options.rejectionText) hooks.onRejected = [&](const RejectedFrame& frame) { report(options.rejectionText(frame)); };
+  if (options.rejectionText)
+    hooks.onRejected = [&](const RejectedFrame& frame) { report(options.rejectionText(frame)); };
   if (options.timestampText) {
-    hooks.onTimestamp = [&](std::uint64_t offset, std::optional<std::int64_t> ms) { report(options.timestampText(offset, ms)); };
+    hooks.onTimestamp = [&](std::uint64_t offset, std::optional<std::int64_t> ms) {
+      report(options.timestampText(offset, ms));
+    };
   }
   LogFileSource source(log);
   const LoadReport loadReport = LoadLog(source, hooks);
@@ -69,7 +72,8 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
   const std::string csvPath = CsvPathOf(log, command);
   const LogFile logFile(log);  // first, so a missing log leaves no file behind
   if (!toStdout && IsSameFile(log, csvPath)) {
-    throw QeltaError("'" + log + "': the CSV file would replace the log itself; not written (rename the log or use -o)");
+    throw QeltaError("'" + log +
+                     "': the CSV file would replace the log itself; not written (rename the log or use -o)");
   }
   std::unique_ptr<OutputSink> sink;
   AtomicFile* file = nullptr;

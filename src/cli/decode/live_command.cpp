@@ -91,8 +91,9 @@ class LiveRun {
  private:
   std::string SessionSummary() const {
     const bool listening = m_command.action == CommandLine::Action::Listen;
-    const std::string csv =
-        m_session->CsvNotWritten().empty() ? m_session->CsvPath() : "no CSV ('" + m_session->CsvPath() + "' is another QELTA's)";
+    const std::string csv = m_session->CsvNotWritten().empty()
+                                ? m_session->CsvPath()
+                                : "no CSV ('" + m_session->CsvPath() + "' is another QELTA's)";
     return Summary(m_session->LogPath(), m_session->Report(), csv, listening ? "cut short by a lost connection" : "");
   }
 
@@ -119,16 +120,19 @@ class LiveRun {
     tnc::LiveSource* source = m_source.get();
     QObject::connect(source, &tnc::LiveSource::bytesReceived, [this](const QByteArray& bytes) {
       Guarded([&] {
-        m_session->Receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-                           tnc::NowMs());
+        m_session->Receive(
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+            tnc::NowMs());
       });
     });
-    QObject::connect(source, &tnc::LiveSource::connectionLost, [this] { Guarded([&] { m_session->ConnectionLost(); }); });
+    QObject::connect(source, &tnc::LiveSource::connectionLost,
+                     [this] { Guarded([&] { m_session->ConnectionLost(); }); });
     QObject::connect(source, &tnc::LiveSource::startedOver, [this](const QString& reason) {
       Err(reason.toStdString());
       Guarded([&] { m_session->StartOver(); });
     });
-    QObject::connect(source, &tnc::LiveSource::stateChanged, [this](const QString& message) { Err(message.toStdString()); });
+    QObject::connect(source, &tnc::LiveSource::stateChanged,
+                     [this](const QString& message) { Err(message.toStdString()); });
     QObject::connect(source, &tnc::LiveSource::failed, [this](const QString& message) { Fail(message.toStdString()); });
   }
 

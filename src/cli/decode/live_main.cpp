@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const qelta::cli::Console console{[](std::string_view t) { WriteTo(STDOUT_FILENO, t); },
-                                    [](std::string_view t) { WriteTo(STDERR_FILENO, t); }, STDOUT_FILENO, {}};
+                                    [](std::string_view t) { WriteTo(STDERR_FILENO, t); },
+                                    STDOUT_FILENO,
+                                    {}};
   const qelta::cli::CommandLine command = qelta::cli::ParseCommandLine(args);
   if (command.action != qelta::cli::CommandLine::Action::Listen &&
       command.action != qelta::cli::CommandLine::Action::Follow) {

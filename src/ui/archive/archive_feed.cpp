@@ -89,7 +89,8 @@ ArchiveFeed::ArchiveFeed(QString archivePath, QObject* parent)
 ArchiveFeed::~ArchiveFeed() {
   m_closing = true;
   // Asked after the work already posted, so all of it is done first.
-  QMetaObject::invokeMethod(m_worker, [this] { m_thread.quit(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_worker, [this] { m_thread.quit(); }, Qt::QueuedConnection);
   if (m_thread.wait(QDeadlineTimer(FinishTime))) return;
   m_giveUp = true;
   m_thread.wait();
@@ -129,7 +130,8 @@ void ArchiveFeed::Add(const QString& logPath) {
 }
 
 void ArchiveFeed::BeginLive() {
-  QMetaObject::invokeMethod(m_worker, [this] { m_liveState->Reset(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_worker, [this] { m_liveState->Reset(); }, Qt::QueuedConnection);
 }
 
 void ArchiveFeed::AddLive(archive::LiveBatch batch) {
@@ -138,7 +140,8 @@ void ArchiveFeed::AddLive(archive::LiveBatch batch) {
   const std::string archivePath = m_archivePath.toStdString();
   Post([this, shared, logPath, archivePath] {
     if (m_liveState->abandoned) {
-      QMetaObject::invokeMethod(this, [this] { Report({}, {}, {}); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { Report({}, {}, {}); }, Qt::QueuedConnection);
       return;
     }
     m_liveState->waiting.push_back(std::move(*shared));

@@ -15,8 +15,7 @@ void SetAxisScale(QValueAxis* axis, AxisRange range, int targetTicks, TickForm f
   axis->setRange(range.min, range.max);
   axis->setTickAnchor(0);
   axis->setTickInterval(step);
-  axis->setLabelFormat(form == TickForm::Hex ? QStringLiteral("%X")
-                                             : QStringLiteral("%.%1f").arg(StepDecimals(step)));
+  axis->setLabelFormat(form == TickForm::Hex ? QStringLiteral("%X") : QStringLiteral("%.%1f").arg(StepDecimals(step)));
   axis->setTickType(QValueAxis::TicksDynamic);
 }
 

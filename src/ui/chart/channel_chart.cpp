@@ -402,8 +402,7 @@ void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   // A click is not a rectangle: it picks the record under it.
-  if (event->button() == Qt::LeftButton &&
-      (event->position() - m_pressPos).manhattanLength() < MinZoomDrag) {
+  if (event->button() == Qt::LeftButton && (event->position() - m_pressPos).manhattanLength() < MinZoomDrag) {
     if (auto* band = findChild<QRubberBand*>()) band->hide();
     event->accept();
     if (const std::size_t record = RecordAt(event->position()); record != 0) emit recordClicked(record);

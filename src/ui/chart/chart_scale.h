@@ -20,8 +20,7 @@ QList<QPointF> ThinMinMax(std::span<const double> values, std::size_t first, std
 // The same over records placed at other x: slot s (1-based, first to last)
 // is record order[s - 1] + 1, drawn at xs[order[s - 1]]; order sorts by x.
 QList<QPointF> ThinMinMaxPlaced(std::span<const double> values, std::span<const double> xs,
-                                std::span<const std::uint32_t> order, std::size_t first, std::size_t last,
-                                int columns);
+                                std::span<const std::uint32_t> order, std::size_t first, std::size_t last, int columns);
 
 // The smallest step of the form 1, 2 or 5 times a power of ten that is at
 // least rawStep (rawStep > 0).

@@ -6,8 +6,7 @@ namespace qelta::ui {
 
 QStringList LogNameFilters() {
   // "*" rather than "*.*": on this system "*.*" would hide names without a dot.
-  return {QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"),
-          QStringLiteral("All Files (*)")};
+  return {QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")};
 }
 
 void PrepareOpenDialog(QFileDialog& dialog, const QString& startFolder) {

@@ -31,7 +31,9 @@ FrameTableModel::FrameTableModel(QObject* parent)
 namespace {
 
 // A view counts rows in an int; beyond that the last ones are not listed.
-int RowsListed(std::size_t rows) { return static_cast<int>(std::min<std::size_t>(rows, std::numeric_limits<int>::max())); }
+int RowsListed(std::size_t rows) {
+  return static_cast<int>(std::min<std::size_t>(rows, std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -79,7 +81,8 @@ void FrameTableModel::Refilter() {
 }
 
 std::size_t FrameTableModel::FrameIndex(int row) const {
-  return m_filter.kind == FrameFilter::Kind::All ? static_cast<std::size_t>(row) : m_rows[static_cast<std::size_t>(row)];
+  return m_filter.kind == FrameFilter::Kind::All ? static_cast<std::size_t>(row)
+                                                 : m_rows[static_cast<std::size_t>(row)];
 }
 
 int FrameTableModel::rowCount(const QModelIndex& parent) const {
@@ -122,8 +125,8 @@ QString FrameTableModel::CellText(int row, int column) const {
 
 QVariant FrameTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const Titles[ColumnCount] = {"Frame", "Byte offset", "Received (UTC)", "Source", "Length",
-                                                  "Verdict"};
+  static const char* const Titles[ColumnCount] = {"Frame",  "Byte offset", "Received (UTC)",
+                                                  "Source", "Length",      "Verdict"};
   return section >= 0 && section < ColumnCount ? QString::fromLatin1(Titles[section]) : QVariant();
 }
 

@@ -88,11 +88,11 @@ void ConnectDialog::SetSource(const QString& source) {
 }
 
 QString ConnectDialog::Source() const {
-  const QString text = m_tcp->isChecked()
-                           ? (m_host->text().trimmed().contains(':') ? "[" + m_host->text().trimmed() + "]"
-                                                                     : m_host->text().trimmed()) +
-                                 ":" + QString::number(m_port->value())
-                           : m_device->text().trimmed() + "@" + m_baud->currentText().trimmed();
+  const QString text =
+      m_tcp->isChecked()
+          ? (m_host->text().trimmed().contains(':') ? "[" + m_host->text().trimmed() + "]" : m_host->text().trimmed()) +
+                ":" + QString::number(m_port->value())
+          : m_device->text().trimmed() + "@" + m_baud->currentText().trimmed();
   const std::optional<TncAddress> address = Parse(text);
   return address ? ToQString(address->Describe()) : QString();
 }

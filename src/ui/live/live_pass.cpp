@@ -8,7 +8,6 @@
 namespace qelta::ui {
 namespace {
 
-
 QString Counted(std::uint64_t n, const char* one, const char* many) {
   return QString::number(n) + " " + QString::fromLatin1(n == 1 ? one : many);
 }
@@ -23,8 +22,8 @@ LivePass::LivePass(std::unique_ptr<tnc::LiveSource> source, const LiveSessionOpt
     m_arrivals.receivedMs.push_back(beacon.receivedMs);
     m_frames->AddBeacon({beacon.frame, beacon.offset, beacon.receivedMs}, static_cast<std::uint32_t>(beacon.number));
     if (m_archiving) {
-      m_receiving.push_back({{beacon.frame.begin(), beacon.frame.end()}, beacon.record.Value[3], beacon.offset,
-                             beacon.receivedMs});
+      m_receiving.push_back(
+          {{beacon.frame.begin(), beacon.frame.end()}, beacon.record.Value[3], beacon.offset, beacon.receivedMs});
     }
     Touch();
   };
@@ -81,7 +80,8 @@ QString LivePass::Stop() {
   m_source->Stop();
   m_update.stop();
   m_archiveDue.stop();
-  m_state = (m_recording ? QStringLiteral("stopped listening to ") : QStringLiteral("stopped following ")) + m_source->Name();
+  m_state =
+      (m_recording ? QStringLiteral("stopped listening to ") : QStringLiteral("stopped following ")) + m_source->Name();
   QString problem;
   try {
     m_session->Finish();
@@ -183,9 +183,11 @@ QString LivePass::StatusLine() const {
   const LoadReport& report = m_session->Report();
   QString line = m_state + ": " + Counted(report.beacons, "beacon", "beacons") + ", " +
                  Counted(report.framesRead, "frame", "frames");
-  if (m_recording) line += (m_running ? QStringLiteral("; recording to ") : QStringLiteral("; recorded in ")) + LogPath();
+  if (m_recording)
+    line += (m_running ? QStringLiteral("; recording to ") : QStringLiteral("; recorded in ")) + LogPath();
   // Said for as long as it lasts: the recorder of the log writes its CSV.
-  if (!m_session->CsvNotWritten().empty()) line += "; " + FromPathString(m_session->CsvNotWritten()) + ", not written here";
+  if (!m_session->CsvNotWritten().empty())
+    line += "; " + FromPathString(m_session->CsvNotWritten()) + ", not written here";
   return line;
 }
 

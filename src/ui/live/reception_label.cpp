@@ -12,8 +12,6 @@ ReceptionLabel::ReceptionLabel(const TwipScale& scale, QWidget* host) : QLabel(h
   Place(this, scale, 6720, 5640, 11775 - 6720, 240);
 }
 
-void ReceptionLabel::ShowTime(std::optional<std::int64_t> ms) {
-  setText(ReceivedText(ms));
-}
+void ReceptionLabel::ShowTime(std::optional<std::int64_t> ms) { setText(ReceivedText(ms)); }
 
 }  // namespace qelta::ui

@@ -36,8 +36,8 @@ void LoadFindings::Update(const LoadOutcome& outcome, const QString& logPath) {
   if (m_statisticsWindow != nullptr) m_statisticsWindow->SetStatistics(m_statistics);
 }
 
-void LoadFindings::FollowLive(std::shared_ptr<const FrameList> frames, const LoadReport& report,
-                              const QString& logPath, const RecordStore& records, bool now) {
+void LoadFindings::FollowLive(std::shared_ptr<const FrameList> frames, const LoadReport& report, const QString& logPath,
+                              const RecordStore& records, bool now) {
   m_frames = std::move(frames);
   m_report = report;
   m_logName = QFileInfo(logPath).fileName();

@@ -133,10 +133,10 @@ void MainWindow::ConnectKeys() {
   if (m_seams.savePngDialog) m_area.chart->SetSavePngDialog(m_seams.savePngDialog);
   m_area.chart->SetReceptionTimes([this](std::size_t record) { return m_store.ReceivedMs(record); });
   // The boxes would keep these keys to themselves.
-  auto* filter = new WindowKeyFilter({m_actions.nextFrame->shortcut(), m_actions.previousFrame->shortcut(),
-                                      m_actions.firstFrame->shortcut(), m_actions.lastFrame->shortcut(),
-                                      m_actions.goToFrame->shortcut(), m_actions.reload->shortcut()},
-                                     this);
+  auto* filter = new WindowKeyFilter(
+      {m_actions.nextFrame->shortcut(), m_actions.previousFrame->shortcut(), m_actions.firstFrame->shortcut(),
+       m_actions.lastFrame->shortcut(), m_actions.goToFrame->shortcut(), m_actions.reload->shortcut()},
+      this);
   for (QLineEdit* box : m_area.widget->findChildren<QLineEdit*>()) box->installEventFilter(filter);
 }
 
@@ -362,7 +362,8 @@ void MainWindow::ShowChannelChart(int channel) {
   std::vector<double> values = m_area.chart->TakeValues();
   values.clear();
   values.reserve(m_store.TlmCount());
-  for (const TelemetryRecord& record : m_store.Records()) values.push_back(record.Value[static_cast<std::size_t>(channel)]);
+  for (const TelemetryRecord& record : m_store.Records())
+    values.push_back(record.Value[static_cast<std::size_t>(channel)]);
   const ChannelInfo& info = Channel(channel);
   m_area.chart->ShowSeries(std::move(values), ToQString(info.label.Unit), info.display, m_seams.decimalSeparator);
   m_area.chart->SetCursor(static_cast<std::size_t>(std::max(0, m_area.selector->Position())));
@@ -424,7 +425,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // Load after the drop has finished, so the dragging program is not kept
   // waiting for the whole load.
-  QMetaObject::invokeMethod(this, [this, path] { OpenPath(path); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, path] { OpenPath(path); }, Qt::QueuedConnection);
 }
 
 void MainWindow::SetStatus(const QString& text) {

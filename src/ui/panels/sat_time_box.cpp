@@ -8,8 +8,7 @@ QValidator::State TypedLengthValidator::validate(QString& input, int& /*position
   return input.size() <= m_maxLength || input == m_setText ? Acceptable : Invalid;
 }
 
-SatTimeBox::SatTimeBox(QWidget* parent)
-    : QLineEdit(parent), m_validator(new TypedLengthValidator(MaxTyped, this)) {
+SatTimeBox::SatTimeBox(QWidget* parent) : QLineEdit(parent), m_validator(new TypedLengthValidator(MaxTyped, this)) {
   setObjectName(QStringLiteral("Text5"));
   setValidator(m_validator);
   QFont bold = font();

@@ -26,8 +26,8 @@ QTableWidget* MakeTable(QWidget* parent) {
   auto* table = new QTableWidget(ChannelCount, StatisticsWindow::ColumnCount, parent);
   table->setObjectName(QStringLiteral("StatisticsTable"));
   table->setHorizontalHeaderLabels({QStringLiteral("Ch"), QStringLiteral("Channel"), QStringLiteral("Minimum"),
-                                    QStringLiteral("at record"), QStringLiteral("Maximum"),
-                                    QStringLiteral("at record"), QStringLiteral("Mean"), QStringLiteral("Unit")});
+                                    QStringLiteral("at record"), QStringLiteral("Maximum"), QStringLiteral("at record"),
+                                    QStringLiteral("Mean"), QStringLiteral("Unit")});
   table->verticalHeader()->hide();
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
@@ -63,7 +63,8 @@ StatisticsWindow::StatisticsWindow(char decimalSeparator, QWidget* parent)
 void StatisticsWindow::SetStatistics(const LoadStatistics& statistics) {
   m_statistics = statistics;
   const bool any = statistics.records > 0;
-  for (int ch = 0; ch < ChannelCount; ++ch) WriteRow(ch, any ? &statistics.channels[static_cast<std::size_t>(ch)] : nullptr);
+  for (int ch = 0; ch < ChannelCount; ++ch)
+    WriteRow(ch, any ? &statistics.channels[static_cast<std::size_t>(ch)] : nullptr);
   m_table->resizeColumnsToContents();
   m_summary->setText(any ? QStringLiteral("over %1 records").arg(statistics.records) : QStringLiteral("no records"));
 }

@@ -22,8 +22,8 @@ constexpr double HoverRadius = 12;
 constexpr double WheelZoom = 0.8;
 constexpr double KeyPan = 0.1;
 constexpr double MinSpan = 1e-9;
-const std::array<QColor, MaxTrendChannels> SlotColours = {QColor(32, 90, 180), QColor(200, 60, 30),
-                                                          QColor(30, 140, 60), QColor(140, 60, 160)};
+const std::array<QColor, MaxTrendChannels> SlotColours = {QColor(32, 90, 180), QColor(200, 60, 30), QColor(30, 140, 60),
+                                                          QColor(140, 60, 160)};
 
 }  // namespace
 
@@ -75,8 +75,8 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
     m_fullY.push_back(series->FullY(slot));
     const int channel = series->ChannelOf(slot);
     const std::string_view name = Channel(channel).label.Name;
-    m_lines[static_cast<std::size_t>(slot)]->setName(
-        QStringLiteral("%1 %2").arg(channel).arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
+    m_lines[static_cast<std::size_t>(slot)]->setName(QStringLiteral("%1 %2").arg(channel).arg(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
   }
   m_axisX->setTitleText(series->AxisTitle());
   const bool keep = keepRange && zoomed;

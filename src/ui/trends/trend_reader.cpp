@@ -45,7 +45,8 @@ void TrendReadWorker::Run(const TrendRequest& request) {
 }
 
 TrendReader::TrendReader(QObject* parent)
-    : QObject(parent), m_thread(new TrendReadThread),
+    : QObject(parent),
+      m_thread(new TrendReadThread),
       m_worker(new TrendReadWorker(static_cast<TrendReadThread*>(m_thread.data())->giveUp)) {
   qRegisterMetaType<TrendReadResult>();
   m_thread->setParent(QCoreApplication::instance());

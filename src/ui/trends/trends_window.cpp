@@ -53,8 +53,11 @@ QString AskForCsvPath(QWidget* parent) {
 }
 
 TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_seams(std::move(seams)), m_chart(new TrendChart(this)),
-      m_axisPicker(new QComboBox(this)), m_readout(new QLabel(this)),
+    : QWidget(parent, Qt::Window),
+      m_seams(std::move(seams)),
+      m_chart(new TrendChart(this)),
+      m_axisPicker(new QComboBox(this)),
+      m_readout(new QLabel(this)),
       m_reader(new TrendReader(this)),
       m_watch(new ArchiveWatch(m_seams.archivePath, m_seams.watchInterval, this)),
       m_refreshLater(new QTimer(this)) {
@@ -194,8 +197,8 @@ void TrendsWindow::OnRead(const std::shared_ptr<TrendSeries>& series) {
   if (m_series.Axis() != ChosenAxis()) m_series.SetAxis(ChosenAxis());
   m_chart->Show(&m_series, keepRange && m_series.Placed() > 0);
   if (m_readoutIsCount) {
-    ShowInReadout(QStringLiteral("%1 beacons in the archive '%2'").arg(m_series.Table().Size()).arg(m_seams.archivePath),
-                  true);
+    ShowInReadout(
+        QStringLiteral("%1 beacons in the archive '%2'").arg(m_series.Table().Size()).arg(m_seams.archivePath), true);
   }
   emit shown();
 }

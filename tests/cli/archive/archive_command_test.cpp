@@ -36,7 +36,7 @@ struct Step {
   std::string name;
   std::string content;  // empty: the file as an earlier step left it
   bool network = false;
-  std::string report;   // the command's line for it, after "NAME: "
+  std::string report;  // the command's line for it, after "NAME: "
 };
 
 struct OverlapCase {
@@ -123,7 +123,8 @@ TEST_P(OverlappingFiles, GiveTheExactArchiveExport) {
       // A rewritten file must look changed even within the clock's grain.
       const bool existed = std::filesystem::exists(path);
       testing::WriteFile(path, step.content);
-      if (existed) std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+      if (existed)
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
     }
     const RunResult run = RunArchive({"--db", db, step.network ? "import-satnogs" : "add", path});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -148,7 +149,8 @@ TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
   const std::string db = dir.File("archive.sqlite");
   testing::WriteFile(dir.File("a.kss"), testing::LogOf({1}));
   testing::WriteFile(dir.File("noise.kss"), "no frames here");
-  const RunResult run = RunArchive({"--db", db, "add", dir.File("missing.kss"), dir.File("noise.kss"), dir.File("a.kss")});
+  const RunResult run =
+      RunArchive({"--db", db, "add", dir.File("missing.kss"), dir.File("noise.kss"), dir.File("a.kss")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, dir.File("noise.kss") + ": 0 beacons found, 0 new, 0 already archived\n" + dir.File("a.kss") +
                          ": 1 beacons found, 1 new, 0 already archived\n");
@@ -160,10 +162,12 @@ TEST(ArchiveCommand, MalformedImportLinesAreNamedAndTheRestGoesIn) {
   const TempDir dir;
   const std::string db = dir.File("archive.sqlite");
   testing::WriteFile(dir.File("net.txt"), testing::ExportLine("2026-03-01 12:00:01", 1) + "garbage\n" +
-                                             testing::ExportLine("2026-03-01 12:00:02", 2) + "2026-03-01 12:00:03|0\n");
+                                              testing::ExportLine("2026-03-01 12:00:02", 2) +
+                                              "2026-03-01 12:00:03|0\n");
   const RunResult run = RunArchive({"--db", db, "import-satnogs", dir.File("net.txt")});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, dir.File("net.txt") + ": 4 lines, 2 beacons found, 2 new, 0 already archived, 2 malformed lines\n");
+  EXPECT_EQ(run.out,
+            dir.File("net.txt") + ": 4 lines, 2 beacons found, 2 new, 0 already archived, 2 malformed lines\n");
   const std::string prefix = "qelta-archive: " + dir.File("net.txt") + ": line ";
   const std::string why = ": malformed (not 'YYYY-MM-DD HH:MM:SS|HEXFRAME'); skipped\n";
   EXPECT_EQ(run.err, prefix + "2" + why + prefix + "4" + why);
@@ -173,15 +177,16 @@ TEST(ArchiveCommand, StatsAndExportInTheLocalesSeparator) {
   const TempDir dir;
   const std::string db = dir.File("archive.sqlite");
   testing::WriteFile(dir.File("a.kss"), testing::LogOf({7, 3}));
-  testing::WriteFile(dir.File("net.txt"), testing::ExportLine("2026-03-01 12:00:09", 3) +
-                                             testing::ExportLine("2026-03-02 00:00:00", 3));
+  testing::WriteFile(dir.File("net.txt"),
+                     testing::ExportLine("2026-03-01 12:00:09", 3) + testing::ExportLine("2026-03-02 00:00:00", 3));
   RunArchive({"--db", db, "add", dir.File("a.kss")});
   RunArchive({"--db", db, "import-satnogs", dir.File("net.txt")});
   const RunResult stats = RunArchive({"--db", db, "stats"});
   EXPECT_EQ(stats.status, 0);
-  EXPECT_EQ(stats.out, "archive: " + db + "\nbeacons: 2\nreceptions: 4\nlogs: 2\n"
-                       "first reception: 2026-03-01T12:00:09.000Z\nlast reception: 2026-03-02T00:00:00.000Z\n"
-                       "satellite time: 30 s to 70 s (0d 00:00:30 to 0d 00:01:10)\n");
+  EXPECT_EQ(stats.out, "archive: " + db +
+                           "\nbeacons: 2\nreceptions: 4\nlogs: 2\n"
+                           "first reception: 2026-03-01T12:00:09.000Z\nlast reception: 2026-03-02T00:00:00.000Z\n"
+                           "satellite time: 30 s to 70 s (0d 00:00:30 to 0d 00:01:10)\n");
   ASSERT_EQ(RunArchive({"--db", db, "export", "-o", dir.File("comma.csv")}, ',').status, 0);
   EXPECT_EQ(testing::ReadFile(dir.File("comma.csv")), CsvOf({7, 3}, {}, ','));
 }
@@ -197,7 +202,8 @@ TEST(ArchiveCommand, RefusedArchiveAndUsageErrors) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), "qelta-archive: no file given");
   ASSERT_EQ(RunArchive({"--db", dir.File("x.sqlite"), "add", dir.File("a.kss")}).status, 0);
-  const RunResult unwritable = RunArchive({"--db", dir.File("x.sqlite"), "export", "-o", dir.File("no/such/folder/x.csv")});
+  const RunResult unwritable =
+      RunArchive({"--db", dir.File("x.sqlite"), "export", "-o", dir.File("no/such/folder/x.csv")});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(testing::Listing(dir.Path()), "a.kss x.sqlite ");
 }

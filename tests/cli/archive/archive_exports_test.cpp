@@ -32,7 +32,8 @@ class SmallArchive : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::WriteFile(Live(), testing::DatedLogOf({{Noon + 10'250, 1}, {Noon + 20'500, 2}}));
-    testing::WriteFile(Net(), testing::ExportLine("2026-03-01 12:00:05", 2) + testing::ExportLine("2026-03-01 12:00:40", 3));
+    testing::WriteFile(Net(),
+                       testing::ExportLine("2026-03-01 12:00:05", 2) + testing::ExportLine("2026-03-01 12:00:40", 3));
     testing::WriteFile(Plain(), testing::LogOf({4, 1}));
     ASSERT_EQ(RunArchive({"--db", Db(), "add", Live()}).status, 0);
     ASSERT_EQ(RunArchive({"--db", Db(), "import-satnogs", Net()}).status, 0);
@@ -99,8 +100,8 @@ TEST_F(SmallArchive, ValuesOneLinePerBeaconByEarliestReceptionUnknownLast) {
 }
 
 TEST_F(SmallArchive, ReceptionsOneLinePerReceptionByTimeWithSourceAndPosition) {
-  EXPECT_EQ(Export({"--receptions"}), InDir(ReceptionsHeader + NetLine1 + LiveLine1 + LiveLine2 + NetLine2 + PlainLines,
-                                            m_dir.Path()));
+  EXPECT_EQ(Export({"--receptions"}),
+            InDir(ReceptionsHeader + NetLine1 + LiveLine1 + LiveLine2 + NetLine2 + PlainLines, m_dir.Path()));
 }
 
 // The log CSV of these beacons, each line led by its reception time.
@@ -128,7 +129,8 @@ TEST_F(SmallArchive, CutsKeepFromDropToAndLeaveUnknownTimesOut) {
       {{"--receptions", "--to", "2026-03-01T12:00:10.250Z"}, ReceptionsHeader + NetLine1},
       {{"--receptions", "--from", "2026-03-01T12:00:40.001Z"}, ReceptionsHeader},
       {{"--utc", "--from", "2026-03-01T12:00:00Z"},
-       LogCsvWithTimes({{2, "2026-03-01T12:00:05.000Z"}, {1, "2026-03-01T12:00:10.250Z"}, {3, "2026-03-01T12:00:40.000Z"}})},
+       LogCsvWithTimes(
+           {{2, "2026-03-01T12:00:05.000Z"}, {1, "2026-03-01T12:00:10.250Z"}, {3, "2026-03-01T12:00:40.000Z"}})},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -159,9 +161,11 @@ TEST_F(SmallArchive, ReadsLeaveTheArchiveByteForByte) {
   const std::string listing = testing::Listing(m_dir.Path());
   const TempDir elsewhere;
   const std::string out = elsewhere.File("out.csv");
-  const std::vector<std::vector<std::string>> reads = {
-      {"stats"}, {"logs"}, {"export", "-o", out}, {"export", "--format", "values", "-o", out},
-      {"export", "--receptions", "-o", out}};
+  const std::vector<std::vector<std::string>> reads = {{"stats"},
+                                                       {"logs"},
+                                                       {"export", "-o", out},
+                                                       {"export", "--format", "values", "-o", out},
+                                                       {"export", "--receptions", "-o", out}};
   for (const auto& read : reads) {
     std::vector<std::string> args{"--db", Db()};
     args.insert(args.end(), read.begin(), read.end());
@@ -172,9 +176,11 @@ TEST_F(SmallArchive, ReadsLeaveTheArchiveByteForByte) {
 }
 
 TEST(ArchiveReadOnly, MissingArchiveIsNamedAndNothingIsMade) {
-  const std::vector<std::vector<std::string>> reads = {
-      {"stats"}, {"logs"}, {"export"}, {"export", "--format", "values", "-o", "out.csv"},
-      {"export", "--receptions", "--from", "2026-03-01T12:00:00Z"}};
+  const std::vector<std::vector<std::string>> reads = {{"stats"},
+                                                       {"logs"},
+                                                       {"export"},
+                                                       {"export", "--format", "values", "-o", "out.csv"},
+                                                       {"export", "--receptions", "--from", "2026-03-01T12:00:00Z"}};
   for (const auto& read : reads) {
     for (const char* where : {"archive.sqlite", "no/such/folder/archive.sqlite"}) {
       const TempDir dir;
@@ -206,9 +212,11 @@ std::vector<std::string> Fields(const std::string& line) {
 // pass of varied beacons.
 TEST(ValuesExport, ReadsBackToTheDecodersOwnDoubles) {
   const TempDir dir;
-  const auto frames = testing::WriteGeneratedLog(dir.File("pass.kss"), {.beacons = 300, .othersRatio = 0.5, .seed = 11});
+  const auto frames =
+      testing::WriteGeneratedLog(dir.File("pass.kss"), {.beacons = 300, .othersRatio = 0.5, .seed = 11});
   ASSERT_EQ(RunArchive({"--db", dir.File("a.sqlite"), "add", dir.File("pass.kss")}).status, 0);
-  ASSERT_EQ(RunArchive({"--db", dir.File("a.sqlite"), "export", "--format", "values", "-o", dir.File("v.csv")}).status, 0);
+  ASSERT_EQ(RunArchive({"--db", dir.File("a.sqlite"), "export", "--format", "values", "-o", dir.File("v.csv")}).status,
+            0);
   using Bits = std::vector<std::uint64_t>;
   std::vector<Bits> decoded, exported;
   for (const auto& frame : frames) {

@@ -17,7 +17,8 @@ struct RunResult {
 inline RunResult RunArchive(const std::vector<std::string>& args, char separator = '.') {
   RunResult run;
   const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; }, -1, {}};
-  run.status = RunArchiveCommand(ParseArchiveCommandLine(args), [separator] { return separator; }, console);
+  run.status = RunArchiveCommand(
+      ParseArchiveCommandLine(args), [separator] { return separator; }, console);
   return run;
 }
 

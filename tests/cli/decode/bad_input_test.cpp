@@ -22,9 +22,9 @@ using qelta::testing::Listing;
 using qelta::testing::MakeSparse;
 using qelta::testing::Process;
 using qelta::testing::RandomBytes;
+using qelta::testing::ReadFile;
 using qelta::testing::RunDecode;
 using qelta::testing::Stdout;
-using qelta::testing::ReadFile;
 using qelta::testing::TempDir;
 using qelta::testing::TwoHundredMegabytes;
 using qelta::testing::WriteFile;
@@ -173,7 +173,8 @@ TEST_P(BadInputTest, ExactOutcomeAndTheEarlierCsvIsNeverBroken) {
   WriteFile(csv, earlier);
 
   c.makeBadLog(log);
-  const Process run = RunDecode({log}, {{"LC_ALL=C"}, c.closeStdout ? Stdout::Closed : Stdout::Captured, c.permissions});
+  const Process run =
+      RunDecode({log}, {{"LC_ALL=C"}, c.closeStdout ? Stdout::Closed : Stdout::Captured, c.permissions});
   std::filesystem::permissions(std::filesystem::path(csv).parent_path(), std::filesystem::perms::owner_all);
   if (run.status == CannotDropRootAccess) GTEST_SKIP() << "root that cannot give up its access to every file";
 

@@ -31,8 +31,10 @@ TEST(DecodeCommand, SmallPassGivesTheHandComputedCsv) {
   const Outcome run = Decode({log});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir.File("small.csv")), ReadFile(DataDir + "/small_pass.expected.csv"));
-  EXPECT_EQ(run.out, log + ": 6 frames read, 2 beacons decoded, 4 rejected (1 another station, 1 SSID not 0, "
-                           "1 too short, 1 cut short by the end of the file) -> " + dir.File("small.csv") + "\n");
+  EXPECT_EQ(run.out, log +
+                         ": 6 frames read, 2 beacons decoded, 4 rejected (1 another station, 1 SSID not 0, "
+                         "1 too short, 1 cut short by the end of the file) -> " +
+                         dir.File("small.csv") + "\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -71,10 +73,10 @@ TEST(DecodeCommand, TimestampFramesDateTheBeaconsUnderUtcOnly) {
   const std::string plainCsv = ReadFile(dir.File("plain.csv"));
   EXPECT_EQ(ReadFile(dir.File("dated.csv")), plainCsv);
   const std::string log = dir.File("dated.kss");
-  EXPECT_EQ(run.out, log + ": frame at byte 0: timestamp 2026-12-14T00:34:56.789Z\n" +
-                         log + ": frame at byte 201: timestamp 2026-12-14T00:35:16.789Z\n" +
-                         log + ": frame at byte 307: another station (N0CALL)\n" +
-                         log + ": 4 frames read, 3 beacons decoded, 1 rejected (1 another station), 2 timestamps -> " +
+  EXPECT_EQ(run.out, log + ": frame at byte 0: timestamp 2026-12-14T00:34:56.789Z\n" + log +
+                         ": frame at byte 201: timestamp 2026-12-14T00:35:16.789Z\n" + log +
+                         ": frame at byte 307: another station (N0CALL)\n" + log +
+                         ": 4 frames read, 3 beacons decoded, 1 rejected (1 another station), 2 timestamps -> " +
                          dir.File("dated.csv") + "\n");
 
   ASSERT_EQ(Decode({"--utc", dir.File("dated.kss")}).status, 0);
@@ -93,10 +95,9 @@ TEST(DecodeCommand, VerboseNamesEveryRejectedFrameAndItsOffset) {
   const Outcome run = Decode({"--verbose", "-o", dir.File("out.csv"), DataDir + "/small_pass.kss"}, '.');
   const std::string log = DataDir + "/small_pass.kss";
   EXPECT_EQ(run.out.substr(0, run.out.find(log + ": 6 frames")),
-            log + ": frame at byte 7: another station (N0CALL)\n" +
-            log + ": frame at byte 242: SSID not 0 (JQ1YGU-1)\n" +
-            log + ": frame at byte 339: too short\n" +
-            log + ": frame at byte 399: cut short by the end of the file\n");
+            log + ": frame at byte 7: another station (N0CALL)\n" + log +
+                ": frame at byte 242: SSID not 0 (JQ1YGU-1)\n" + log + ": frame at byte 339: too short\n" + log +
+                ": frame at byte 399: cut short by the end of the file\n");
 }
 
 TEST(DecodeCommand, StandardOutputTakesTheCsvAndTheReportMovesToStderr) {
@@ -185,8 +186,9 @@ TEST(DecodeCommand, HelpVersionAndUsageErrors) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: qelta-decode [-o FILE] [--utc] [--verbose] LOG...\n", 0), 0u);
   // The naming rule as the command applies it: up to the first ".".
-  EXPECT_NE(help.out.find("named after the log's file name\nup to its first . (pass.kss and pass.2009.kss give pass.csv)"),
-            std::string::npos);
+  EXPECT_NE(
+      help.out.find("named after the log's file name\nup to its first . (pass.kss and pass.2009.kss give pass.csv)"),
+      std::string::npos);
   const Outcome usage = Decode({"-q"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.err.rfind("qelta-decode: unknown option '-q'\nusage:", 0), 0u);

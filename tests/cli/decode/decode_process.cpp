@@ -16,8 +16,8 @@
 namespace qelta::testing {
 namespace {
 
-[[noreturn]] void ExecDecode(const std::string& binary, const std::vector<std::string>& args, const ProcessOptions& options,
-                             const std::string& outPath, const std::string& errPath) {
+[[noreturn]] void ExecDecode(const std::string& binary, const std::vector<std::string>& args,
+                             const ProcessOptions& options, const std::string& outPath, const std::string& errPath) {
   ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
   if (options.stdoutMode == Stdout::Closed) {
     ::close(1);

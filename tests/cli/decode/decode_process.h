@@ -18,9 +18,9 @@ struct Process {
 enum class Stdout { Captured, Closed, Full };
 
 struct ProcessOptions {
-  std::vector<std::string> env;     // the whole environment
+  std::vector<std::string> env;  // the whole environment
   Stdout stdoutMode = Stdout::Captured;
-  bool dropRootAccess = false;      // make root subject to file permissions
+  bool dropRootAccess = false;  // make root subject to file permissions
 };
 
 // The child could not give up root's right to ignore file permissions.

@@ -17,8 +17,8 @@ struct Outcome {
 
 inline Outcome Decode(const std::vector<std::string>& args, char separator = '.', int stdoutFd = -1) {
   Outcome run;
-  const Console console{[&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; },
-                        stdoutFd, {}};
+  const Console console{
+      [&](std::string_view t) { run.out += t; }, [&](std::string_view t) { run.err += t; }, stdoutFd, {}};
   run.status = RunCommand(ParseCommandLine(args), separator, console);
   return run;
 }

@@ -87,8 +87,10 @@ TEST(LiveCommand, ListenRecordsEveryCompleteFrameOnce) {
   EXPECT_EQ(csv, BatchCsv(log));
   EXPECT_EQ(Occurrences(run.err, "waiting for the TNC at " + source + ": connection refused"), 2u);
   EXPECT_EQ(Occurrences(run.err, "connected to " + source), 3u);
-  EXPECT_NE(run.out.find("90 frames read, 59 beacons decoded, 31 rejected (29 another station, 2 cut short by a lost connection)"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find(
+          "90 frames read, 59 beacons decoded, 31 rejected (29 another station, 2 cut short by a lost connection)"),
+      std::string::npos)
       << run.out;
 }
 
@@ -131,19 +133,23 @@ TEST(LiveCommand, SigtermAtAnyMomentLeavesWholeFramesAndACompleteCsv) {
 TEST(LiveCommand, WhatCannotBeWaitedOutEndsWithAnError) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("read-only"));
-  std::filesystem::permissions(dir.File("read-only"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(dir.File("read-only"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string err;
   };
   const Case cases[] = {
-      {{"--listen", "127.0.0.1:9", "--record", dir.File("read-only")}, 1,
+      {{"--listen", "127.0.0.1:9", "--record", dir.File("read-only")},
+       1,
        "qelta-decode: cannot record in folder '" + dir.File("read-only") + "': Permission denied\n"},
-      {{"--listen", "127.0.0.1:9", "--record", dir.File("missing")}, 1,
+      {{"--listen", "127.0.0.1:9", "--record", dir.File("missing")},
+       1,
        "qelta-decode: cannot record in folder '" + dir.File("missing") + "': No such file or directory\n"},
       {{"--listen", dir.File("ttyNONE") + "@9600"}, 1, "qelta-decode: no device '" + dir.File("ttyNONE") + "'\n"},
-      {{"--follow", dir.File("none.kss")}, 1,
+      {{"--follow", dir.File("none.kss")},
+       1,
        "qelta-decode: cannot open log '" + dir.File("none.kss") + "': No such file or directory\n"},
       {{"--listen", "localhost"}, 2, "qelta-decode: bad source 'localhost'"},
   };
@@ -167,8 +173,8 @@ TEST(LiveCommand, AFullDiskEndsRecordingWithWholeFrames) {
   const auto frames = TncFrames(600);
   std::unique_ptr<RunningDecode> decode;
   WithFileSizeLimit(20'000, [&] {
-    decode = std::make_unique<RunningDecode>(
-        std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(tnc.Port()), "--record", dir.Path().string()});
+    decode = std::make_unique<RunningDecode>(std::vector<std::string>{
+        "--listen", "127.0.0.1:" + std::to_string(tnc.Port()), "--record", dir.Path().string()});
   });
   ASSERT_TRUE(tnc.Accept());
   const std::size_t pieces[] = {211};
@@ -228,8 +234,8 @@ TEST(LiveCommand, FollowDecodesWhatIsAppendedAndStartsOverWhenTheLogShrinks) {
   const auto frames = TncFrames(12);  // 8 beacons
   auto write = [&](std::size_t from, std::size_t to, std::ios::openmode mode) {
     const Bytes bytes = Joined(frames, from, to);
-    std::ofstream(path, std::ios::binary | mode).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | mode)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   write(0, 3, std::ios::trunc);  // 2 beacons
   RunningDecode decode({"--follow", path, "--utc"});

@@ -31,12 +31,12 @@ using namespace std::chrono_literals;
 
 // What a run left, to check against what was sent.
 struct Outcome {
-  TempDir dir;           // where the run wrote
-  Bytes sent;            // the frames the TNC sent, or the followed log's last content
-  std::string log;       // the recorded or followed log
-  bool recorded = true;  // the log has a timestamp frame before each frame
-  bool utc = false;      // the CSV has the reception column
-  Process run;           // the run that wrote the CSV (the recorder)
+  TempDir dir;                  // where the run wrote
+  Bytes sent;                   // the frames the TNC sent, or the followed log's last content
+  std::string log;              // the recorded or followed log
+  bool recorded = true;         // the log has a timestamp frame before each frame
+  bool utc = false;             // the CSV has the reception column
+  Process run;                  // the run that wrote the CSV (the recorder)
   std::size_t beacons = 0;      // in sent
   std::size_t beaconLines = 0;  // told by the run, one line each
 
@@ -158,7 +158,8 @@ void TncBack(Outcome& outcome, int absentMs, bool thereAtFirst) {
   const std::string waiting = "waiting for the TNC at " + Source(tnc) + ": ";
   EXPECT_EQ(Occurrences(outcome.run.err, waiting + "connection refused\n"), 1u) << outcome.run.err;
   EXPECT_EQ(Occurrences(outcome.run.err, waiting + "connection closed by the TNC\n"), thereAtFirst ? 1u : 0u);
-  EXPECT_EQ(Occurrences(outcome.run.err, "connected to " + Source(tnc) + "\n"), thereAtFirst ? 2u : 1u) << outcome.run.err;
+  EXPECT_EQ(Occurrences(outcome.run.err, "connected to " + Source(tnc) + "\n"), thereAtFirst ? 2u : 1u)
+      << outcome.run.err;
 }
 
 // The disk fills in the middle of a read that holds a beacon: that beacon
@@ -229,7 +230,8 @@ TEST(LiveRecording, AFolderFullFromTheStartLeavesNothing) {
   // for its message.
   const rlim_t header = CsvHeaderLine().size();
   ASSERT_GT(header, 300u);
-  const Case cases[] = {{"not even the CSV's header", header - 1, 0}, {"the header, not the first read", header + 100, 12}};
+  const Case cases[] = {{"not even the CSV's header", header - 1, 0},
+                        {"the header, not the first read", header + 100, 12}};
   for (const Case& c : cases) {
     TempDir dir;
     KissServer tnc;
@@ -313,14 +315,13 @@ TEST_P(LiveFault, LosesNothingTheTncSent) {
       << outcome.run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, LiveFault,
-    ::testing::Values(Fault{"FollowerBesideRecorder", FollowerBesideRecorder},
-                      Fault{"LogRewrittenInPlace", LogRewrittenInPlace},
-                      Fault{"TncBackAfter4s", [](Outcome& o) { TncBack(o, 4000, true); }},
-                      Fault{"TncStarted12sLate", [](Outcome& o) { TncBack(o, 12'000, false); }},
-                      Fault{"DiskFullInARead", DiskFullInARead}),
-    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, LiveFault,
+                         ::testing::Values(Fault{"FollowerBesideRecorder", FollowerBesideRecorder},
+                                           Fault{"LogRewrittenInPlace", LogRewrittenInPlace},
+                                           Fault{"TncBackAfter4s", [](Outcome& o) { TncBack(o, 4000, true); }},
+                                           Fault{"TncStarted12sLate", [](Outcome& o) { TncBack(o, 12'000, false); }},
+                                           Fault{"DiskFullInARead", DiskFullInARead}),
+                         [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qelta::testing

@@ -27,7 +27,9 @@ using testing::RecordedLog;
 // stations' frames.
 constexpr genlog::GenOptions PlantedPass{.beacons = 6, .othersRatio = 1.0, .seed = 40};
 
-std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(LiveTnc, ListenRecordsAndDecodesWhatDireWolfHears) {
   const genlog::GeneratedLog planted = genlog::Generate(PlantedPass);

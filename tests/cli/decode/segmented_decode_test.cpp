@@ -21,7 +21,8 @@ struct Decoded {
 };
 
 std::string Line(const RejectedFrame& frame) {
-  return std::to_string(frame.offset) + " " + std::string(Describe(frame.reason)) + " " + std::string(frame.source) + "\n";
+  return std::to_string(frame.offset) + " " + std::string(Describe(frame.reason)) + " " + std::string(frame.source) +
+         "\n";
 }
 
 void WriteGeneratedLog(const std::string& path, const genlog::GenOptions& options) {
@@ -140,8 +141,9 @@ TEST(SegmentedDecode, AnErrorStopsEveryWorker) {
   WriteGeneratedLog(path, {2000, 1.0, 3, false});
   const LogFile log(path);
   FullSink sink;
-  EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), 2, sink, CsvOptions{'.', false, {}, {}}, [](std::string_view) {}),
-               QeltaError);
+  EXPECT_THROW(
+      DecodeSegments(log, SplitAtFends(log, 1000), 2, sink, CsvOptions{'.', false, {}, {}}, [](std::string_view) {}),
+      QeltaError);
 }
 
 // A disk that fills up part way: what was written before is a prefix of the
@@ -167,7 +169,8 @@ TEST(SegmentedDecode, AWriteErrorPartWayLeavesAnOrderedPrefix) {
   const Decoded whole = InSegments(log, 1000, 1);
   for (const unsigned workers : {2u, 3u}) {
     FillingSink sink(5);
-    EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), workers, sink, CsvOptions{',', false, {}, {}}, [](std::string_view) {}),
+    EXPECT_THROW(DecodeSegments(log, SplitAtFends(log, 1000), workers, sink, CsvOptions{',', false, {}, {}},
+                                [](std::string_view) {}),
                  QeltaError);
     EXPECT_FALSE(sink.text.empty());
     EXPECT_EQ(whole.csv.compare(0, sink.text.size(), sink.text), 0) << workers;

@@ -93,9 +93,9 @@ TEST_P(SharedCsv, FirstLogKeepsTheCsvAndLaterOnesAreRefused) {
   // One summary line for each log written, none for a refused one.
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'),
             static_cast<std::ptrdiff_t>(logs.size() - c.refused.size()));
-  EXPECT_EQ(qelta::testing::Listing(dir.File("real")),
-            std::string("a.1.kss a.2.kss a.csv ") + (run.out.find("b.kss") != std::string::npos ? "b.csv " : "") +
-                "b.kss ");
+  EXPECT_EQ(
+      qelta::testing::Listing(dir.File("real")),
+      std::string("a.1.kss a.2.kss a.csv ") + (run.out.find("b.kss") != std::string::npos ? "b.csv " : "") + "b.kss ");
 }
 
 INSTANTIATE_TEST_SUITE_P(DecodeCommand, SharedCsv, ::testing::ValuesIn(SharedCsvCases),
