@@ -133,7 +133,7 @@ TEST_F(LiveWindowTest, RecordsAndShowsEveryBeaconOnceThroughDrops) {
   tnc.Listen();
   ASSERT_TRUE(Reconnect(tnc));
   Bytes second = {0x41, 0x54, Fesc, 0x0D};  // garbage, then the rest of the cut frame
-  second.insert(second.end(), frames[cutA].begin() + 30, frames[cutA].end());
+  framegen::Append(second, Bytes(frames[cutA].begin() + 30, frames[cutA].end()));
   framegen::Append(second, Joined(frames, cutA + 1, cutB));
   second.insert(second.end(), frames[cutB].begin(), frames[cutB].begin() + 5);
   SendInPieces(tnc, second);
