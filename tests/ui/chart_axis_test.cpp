@@ -132,7 +132,7 @@ class ChartAxes : public ::testing::Test {
       return;
     }
     EXPECT_GT(chart.Series()->count(), 0) << where;
-    EXPECT_LE(chart.Series()->count(), static_cast<int>(2 * chart.width())) << where;
+    EXPECT_LE(chart.Series()->count(), static_cast<int>(4 * chart.width())) << where;
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     EXPECT_LE(chart.AxisY()->min(), *low) << where;
     EXPECT_GE(chart.AxisY()->max(), *high) << where;

@@ -19,38 +19,10 @@
 namespace qelta::uitest {
 namespace {
 
-using ui::ThinMinMax;
-
 std::vector<double> Wave(std::size_t count) {
   std::vector<double> values(count);
   for (std::size_t i = 0; i < count; ++i) values[i] = std::sin(static_cast<double>(i) * 0.01) * 50 + 20;
   return values;
-}
-
-TEST(ChartThinning, FewRecordsKeepEveryPoint) {
-  const std::vector<double> values = {3, 1, 4, 1, 5};
-  const QList<QPointF> points = ThinMinMax(values, 1, 5, 100);
-  ASSERT_EQ(points.size(), 5);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(points[i], QPointF(i + 1, values[static_cast<std::size_t>(i)]));
-  }
-  EXPECT_EQ(ThinMinMax(values, 2, 3, 100), (QList<QPointF>{{2, 1}, {3, 4}}));
-  EXPECT_TRUE(ThinMinMax(values, 4, 3, 100).isEmpty());
-  EXPECT_TRUE(ThinMinMax({}, 1, 1, 100).isEmpty());
-}
-
-TEST(ChartThinning, ManyRecordsKeepEveryPeakInRecordOrder) {
-  std::vector<double> values = Wave(100000);
-  values[31337] = 500;   // a spike
-  values[77777] = -400;  // and a dip
-  const QList<QPointF> points = ThinMinMax(values, 1, values.size(), 700);
-
-  EXPECT_LE(points.size(), 1400);
-  EXPECT_GE(points.size(), 700);
-  EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); }));
-  EXPECT_TRUE(points.contains(QPointF(31338, 500)));
-  EXPECT_TRUE(points.contains(QPointF(77778, -400)));
-  for (const QPointF& p : points) EXPECT_EQ(p.y(), values[static_cast<std::size_t>(p.x()) - 1]);
 }
 
 TEST(ChartScale, NiceStepRoundsUpToOneTwoOrFive) {
@@ -101,18 +73,21 @@ TEST_F(ChannelChartTest, LongSeriesIsThinnedToThePlotAndRefilledOnZoom) {
   std::vector<double> values = Wave(100000);
   values[50000] = 1000;
   chart.ShowSeries(values, "mA", DisplayKind::Fixed, '.');
-  EXPECT_LE(chart.Series()->count(), 2 * 777);
+  // At most the first, lowest, highest and last point of each pixel column.
+  EXPECT_LE(chart.Series()->count(), 4 * 777);
+  EXPECT_TRUE(chart.Series()->points().contains(QPointF(50001, 1000)));
 
   chart.AxisX()->setRange(49990, 50010);  // as a rubber band does
-  EXPECT_EQ(chart.Series()->count(), 21);
-  EXPECT_EQ(chart.Series()->at(0).x(), 49990);
-  EXPECT_EQ(chart.Series()->at(11), QPointF(50001, 1000));
+  // The 21 records in view and one beyond each edge, so the line runs on.
+  EXPECT_EQ(chart.Series()->count(), 23);
+  EXPECT_EQ(chart.Series()->at(0).x(), 49989);
+  EXPECT_EQ(chart.Series()->at(12), QPointF(50001, 1000));
   EXPECT_DOUBLE_EQ(chart.AxisX()->tickInterval(), 2);
 
   chart.ResetZoom();
   EXPECT_DOUBLE_EQ(chart.AxisX()->min(), 0.5);
   EXPECT_DOUBLE_EQ(chart.AxisX()->max(), 100000.5);
-  EXPECT_LE(chart.Series()->count(), 2 * 777);
+  EXPECT_LE(chart.Series()->count(), 4 * 777);
 }
 
 TEST_F(ChannelChartTest, HoverTextNamesRecordValueAndUnit) {
@@ -210,8 +185,10 @@ TEST_F(ChannelChartTest, PlacedRecordsAreDrawnAndPickedByTheirX) {
   chart.SetPlacement({{1.0, 1.01, NAN, 2.0, 2.02}, QStringLiteral("Satellite time [days]")});
   chart.ShowSeries({10, 11, 12, 13, 14}, "V", DisplayKind::Fixed, '.');
   EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Satellite time [days]");
-  ASSERT_EQ(chart.Series()->count(), 4);
-  EXPECT_EQ(chart.Series()->at(2), QPointF(2.0, 13));
+  // A line per pass: none across the day between them.
+  EXPECT_EQ(chart.Lines().LinesShown(), 2u);
+  EXPECT_EQ(chart.Lines().DrawnPoints(), (QList<QPointF>{{1.0, 10}, {1.01, 11}, {2.0, 13}, {2.02, 14}}));
+  EXPECT_EQ(chart.Series()->points(), (QList<QPointF>{{1.0, 10}, {1.01, 11}}));
   EXPECT_LT(chart.AxisX()->min(), 1.0);
   EXPECT_GT(chart.AxisX()->max(), 2.02);
 

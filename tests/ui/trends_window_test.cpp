@@ -101,7 +101,7 @@ class TrendsWindowTest : public ::testing::Test {
   }
 
   std::vector<QPointF> Points() const {
-    const QList<QPointF> points = window->Chart()->Line(0)->points();
+    const QList<QPointF> points = window->Chart()->Lines(0).DrawnPoints();
     return {points.begin(), points.end()};
   }
 
@@ -145,7 +145,8 @@ TEST_F(TrendsWindowTest, SummaryAndExportFollowTheZoom) {
   EXPECT_EQ(window->SummaryText(0).toStdString(),
             "3 Satellite Time: minimum 10.00, maximum 40.00, mean 25.00 (4 beacons in view)");
   window->Chart()->AxisX()->setRange(1.5, 4);
-  EXPECT_EQ(Points().size(), 3u);
+  // Beacons 2 to 4, and beacon 1 carrying the line to the left edge.
+  EXPECT_EQ(Points().size(), 4u);
   EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("TrendSummary1"))->text().toStdString(),
             "3 Satellite Time: minimum 20.00, maximum 40.00, mean 30.00 (3 beacons in view)");
   window->Chart()->AxisX()->setRange(4.5, 9);
@@ -231,7 +232,9 @@ TEST_F(TrendsWindowTest, WhileAReadRunsTheWindowWorksOnWhatItHas) {
   // A refresh does not blank the readout while it reads.
   EXPECT_EQ(window->ReadoutText().toStdString(), "4 beacons in the archive '" + archivePath + "'");
   // The previous table: zoom, summary, hover and export go on with it.
-  EXPECT_EQ(Points().size(), 2u);
+  // Beacons 2 and 3 and one beyond each edge.
+  EXPECT_EQ(Points().size(), 4u);
+  EXPECT_EQ(window->Chart()->AxisX()->max(), 3);
   window->Chart()->ZoomX(2, 2);  // 1 to 4
   EXPECT_EQ(Points().size(), 4u);
   EXPECT_EQ(window->SummaryText(0).toStdString(),

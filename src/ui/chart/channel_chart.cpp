@@ -17,6 +17,8 @@
 #include <numeric>
 
 #include "format/value_forms.h"
+#include "series/gaps.h"
+#include "series/thinning.h"
 #include "ui/chart/axis_scale.h"
 #include "ui/common/qt_text.h"
 
@@ -72,7 +74,6 @@ QString ChartCaption(int channel) {
 ChannelChart::ChannelChart(QWidget* parent)
     : QChartView(parent),
       m_chart(new QChart),
-      m_series(new QLineSeries),
       m_marker(new QScatterSeries),
       m_cursor(new QLineSeries),
       m_axisX(new QValueAxis),
@@ -81,7 +82,6 @@ ChannelChart::ChannelChart(QWidget* parent)
   m_chart->setBackgroundRoundness(0);
   m_chart->setMargins(QMargins(2, 2, 8, 2));
   m_chart->setLocalizeNumbers(true);
-  m_chart->addSeries(m_series);
   m_chart->addSeries(m_cursor);
   m_chart->addSeries(m_marker);
   QPen cursorPen(CursorColour);
@@ -103,8 +103,8 @@ ChannelChart::ChannelChart(QWidget* parent)
   m_axisX->setTitleText(QStringLiteral("Record"));
   m_chart->addAxis(m_axisX, Qt::AlignBottom);
   m_chart->addAxis(m_axisY, Qt::AlignLeft);
-  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_series), static_cast<QAbstractSeries*>(m_cursor),
-                                  static_cast<QAbstractSeries*>(m_marker)}) {
+  m_lines = std::make_unique<SegmentLines>(m_chart, m_axisX, m_axisY);
+  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_cursor), static_cast<QAbstractSeries*>(m_marker)}) {
     series->attachAxis(m_axisX);
     series->attachAxis(m_axisY);
   }
@@ -177,7 +177,8 @@ void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, D
   }
   m_axisX->setTitleText(m_order.empty() || m_placement.title.isEmpty() ? QStringLiteral("Record") : m_placement.title);
   FitFullRange();
-  m_series->setPointsVisible(PlotCount() <= MaxPointsWithMarkers);
+  FindGaps();
+  m_lines->SetPointsVisible(PlotCount() <= MaxPointsWithMarkers);
   ResetZoom();
 }
 
@@ -262,8 +263,9 @@ void ChannelChart::AppendValue(double value) {
   const bool zoomed = IsZoomed();
   m_values.push_back(value);
   if (m_placement.xs.size() < m_values.size()) m_placement.xs.push_back(NAN);
+  if (m_order.empty()) m_recordXs.push_back(static_cast<double>(m_values.size()));
   FitFullRange();
-  m_series->setPointsVisible(PlotCount() <= MaxPointsWithMarkers);
+  m_lines->SetPointsVisible(PlotCount() <= MaxPointsWithMarkers);
   // A user studying a zoomed stretch keeps it; otherwise the new point shows.
   if (zoomed) {
     Refill();
@@ -285,22 +287,31 @@ void ChannelChart::FitFullRange() {
   m_fullX = count >= 2 ? AxisRange{1 - EndRoom, count + EndRoom} : AxisRange{0, 2};
 }
 
-void ChannelChart::Refill() {
-  const int plotWidth = static_cast<int>(m_chart->plotArea().width());
-  const int columns = plotWidth > 10 ? plotWidth : FallbackColumns;
-  // The points at or just beyond each edge, so the line runs on out of view.
-  auto [first, past] = m_order.empty() ? SlotsBetween(std::floor(m_axisX->min()), std::ceil(m_axisX->max()))
-                                       : SlotsBetween(m_axisX->min(), m_axisX->max());
-  if (!m_order.empty() && first > 0) --first;
-  if (!m_order.empty() && past < PlotCount()) ++past;
-  m_refilling = true;
-  if (past <= first) {
-    m_series->clear();
-  } else if (m_order.empty()) {
-    m_series->replace(ThinMinMax(m_values, first + 1, past, columns));
-  } else {
-    m_series->replace(ThinMinMaxPlaced(m_values, m_placement.xs, m_order, first + 1, past, columns));
+series::SeriesView ChannelChart::View() const {
+  if (m_order.empty()) return {m_recordXs, m_values, {}};
+  return {m_placement.xs, m_values, m_order};
+}
+
+void ChannelChart::FindGaps() {
+  if (m_order.empty()) {
+    // Beacons counted by number are neighbours, whatever time lies between.
+    m_recordXs.resize(m_values.size());
+    for (std::size_t i = 0; i < m_recordXs.size(); ++i) m_recordXs[i] = static_cast<double>(i + 1);
+    m_breaks.clear();
+    return;
   }
+  m_recordXs.clear();
+  m_breaks = series::FindBreaks(View(), series::AxisKind::Time);
+}
+
+int ChannelChart::Columns() const {
+  const int plotWidth = static_cast<int>(m_chart->plotArea().width());
+  return plotWidth > 10 ? plotWidth : FallbackColumns;
+}
+
+void ChannelChart::Refill() {
+  m_refilling = true;
+  m_lines->Show(series::ThinToColumns(View(), m_axisX->min(), m_axisX->max(), Columns(), m_breaks));
   m_refilling = false;
 }
 
@@ -321,7 +332,7 @@ std::size_t ChannelChart::RecordAt(QPointF pos) const {
   const QPointF scenePos = mapToScene(pos.toPoint());
   const QPointF chartPos = m_chart->mapFromScene(scenePos);
   if (!m_chart->plotArea().contains(chartPos)) return 0;
-  const double x = m_chart->mapToValue(chartPos, m_series).x();
+  const double x = m_chart->mapToValue(chartPos, Series()).x();
   if (m_order.empty()) {
     const double n = std::clamp(std::round(x), 1.0, static_cast<double>(m_values.size()));
     return static_cast<std::size_t>(n);
@@ -340,7 +351,7 @@ std::size_t ChannelChart::HoverRecordAt(QPointF pos) const {
   const QRectF plot = m_chart->plotArea();
   if (!plot.contains(chartPos) || plot.width() <= 0) return 0;
   const double perPixelX = (m_axisX->max() - m_axisX->min()) / plot.width();
-  const double x = m_chart->mapToValue(chartPos, m_series).x();
+  const double x = m_chart->mapToValue(chartPos, Series()).x();
   const auto [first, past] = SlotsBetween(x - HoverRadius * perPixelX, x + HoverRadius * perPixelX);
   // Pixels from values by the axes' ranges: a long log has tens of thousands
   // of points within reach of the mouse, too many to ask Qt for each.
@@ -423,7 +434,7 @@ void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
 
 void ChannelChart::ZoomTo(QRectF viewRect) {
   auto toValue = [this](QPointF viewPos) {
-    return m_chart->mapToValue(m_chart->mapFromScene(mapToScene(viewPos.toPoint())), m_series);
+    return m_chart->mapToValue(m_chart->mapFromScene(mapToScene(viewPos.toPoint())), Series());
   };
   const QPointF a = toValue(viewRect.topLeft());
   const QPointF b = toValue(viewRect.bottomRight());

@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "model/channel_catalogue.h"
+#include "series/series.h"
 #include "ui/chart/chart_scale.h"
+#include "ui/chart/segment_lines.h"
 
 class QChart;
 class QLineSeries;
@@ -37,7 +40,8 @@ using ReceptionTimes = std::function<std::optional<std::int64_t>(std::size_t rec
 using SavePngDialog = std::function<QString(QWidget* parent)>;
 
 // One channel over all records: x is the record number unless a placement
-// says otherwise. Long series are thinned to the pixel columns in view;
+// says otherwise. Long series are thinned to the pixel columns in view; on
+// a time axis no line crosses a gap in the records;
 // hovering shows the point nearest the mouse, a click picks the nearest
 // record, dragging a rectangle zooms in, a double-click shows everything
 // again and a right-click offers that and saving a picture. A vertical
@@ -86,7 +90,14 @@ class ChannelChart : public QChartView {
   // The record whose x lies nearest pos (view coordinates), if pos is over
   // the plot and the chart holds records.
   std::size_t RecordAt(QPointF pos) const;
-  QLineSeries* Series() const { return m_series; }
+  // The first line drawn; a placed series has one line per run without a gap.
+  QLineSeries* Series() const { return m_lines->First(); }
+  const SegmentLines& Lines() const { return *m_lines; }
+  // The records' x and values as the chart foundation reads them.
+  series::SeriesView View() const;
+  // The slots (in x order) where a line stops at a gap.
+  const std::vector<std::size_t>& Breaks() const { return m_breaks; }
+  int Columns() const;
   QValueAxis* AxisX() const { return m_axisX; }
   QValueAxis* AxisY() const { return m_axisY; }
 
@@ -122,8 +133,9 @@ class ChannelChart : public QChartView {
   void ShowHover(QPointF pos, QPoint globalPos);
   void HideHover();
 
+  void FindGaps();
+
   QChart* m_chart;
-  QLineSeries* m_series;
   QScatterSeries* m_marker;
   QLineSeries* m_cursor;
   QMenu* m_menu = nullptr;
@@ -131,7 +143,11 @@ class ChannelChart : public QChartView {
   ReceptionTimes m_receptionTimes;
   QValueAxis* m_axisX;
   QValueAxis* m_axisY;
+  std::unique_ptr<SegmentLines> m_lines;
   std::vector<double> m_values;
+  // Record numbers as x, for the foundation's view of an unplaced series.
+  std::vector<double> m_recordXs;
+  std::vector<std::size_t> m_breaks;
   XPlacement m_placement;
   // Placed records (x not NaN) sorted by x; empty when x is the number.
   std::vector<std::uint32_t> m_order;

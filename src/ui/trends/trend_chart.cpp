@@ -31,19 +31,18 @@ TrendChart::TrendChart(QWidget* parent) : QChartView(new QChart, parent), m_axis
   chart()->addAxis(m_axisX, Qt::AlignBottom);
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
     auto* axis = new QValueAxis;
-    auto* line = new QLineSeries;
     const QColor colour = SlotColours[static_cast<std::size_t>(slot)];
-    line->setColor(colour);
     axis->setLinePenColor(colour);
     axis->setLabelsColor(colour);
     chart()->addAxis(axis, slot % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
-    chart()->addSeries(line);
-    line->attachAxis(m_axisX);
-    line->attachAxis(axis);
+    auto lines = std::make_unique<SegmentLines>(chart(), m_axisX, axis);
+    QPen pen(colour);
+    pen.setWidth(2);
+    lines->SetPen(pen);
     axis->setVisible(false);
-    line->setVisible(false);
+    lines->SetVisible(false);
     m_axisY[static_cast<std::size_t>(slot)] = axis;
-    m_lines[static_cast<std::size_t>(slot)] = line;
+    m_lines[static_cast<std::size_t>(slot)] = std::move(lines);
     connect(axis, &QValueAxis::rangeChanged, this, &TrendChart::OnAxisChanged);
   }
   connect(m_axisX, &QValueAxis::rangeChanged, this, &TrendChart::OnAxisChanged);
@@ -66,16 +65,15 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
     const bool used = slot < series->Slots();
     m_axisY[static_cast<std::size_t>(slot)]->setVisible(used);
-    m_lines[static_cast<std::size_t>(slot)]->setVisible(used);
+    m_lines[static_cast<std::size_t>(slot)]->SetVisible(used);
     if (!used) {
-      m_lines[static_cast<std::size_t>(slot)]->clear();
-      m_drawn[static_cast<std::size_t>(slot)].clear();
+      m_lines[static_cast<std::size_t>(slot)]->Clear();
       continue;
     }
     m_fullY.push_back(series->FullY(slot));
     const int channel = series->ChannelOf(slot);
     const std::string_view name = Channel(channel).label.Name;
-    m_lines[static_cast<std::size_t>(slot)]->setName(
+    m_lines[static_cast<std::size_t>(slot)]->SetName(
         QStringLiteral("%1 %2").arg(channel).arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
   }
   m_axisX->setTitleText(series->AxisTitle());
@@ -117,17 +115,7 @@ int TrendChart::Columns() const {
 
 void TrendChart::Refill() {
   for (int slot = 0; slot < m_series->Slots(); ++slot) {
-    const std::vector<archive::TrendPoint> points = m_series->Points(slot, VisibleX(), Columns());
-    QList<QPointF> list;
-    list.reserve(static_cast<qsizetype>(points.size()));
-    std::vector<std::uint32_t>& drawn = m_drawn[static_cast<std::size_t>(slot)];
-    drawn.clear();
-    drawn.reserve(points.size());
-    for (const archive::TrendPoint& p : points) {
-      list.append(QPointF(p.x, p.y));
-      drawn.push_back(p.index);
-    }
-    m_lines[static_cast<std::size_t>(slot)]->replace(list);
+    m_lines[static_cast<std::size_t>(slot)]->Show(m_series->Lines(slot, VisibleX(), Columns()));
   }
 }
 
@@ -147,14 +135,13 @@ std::optional<TrendHover> TrendChart::HoverAt(QPointF pos) const {
   std::optional<TrendHover> best;
   double bestDistance = HoverRadius;
   for (int slot = 0; slot < m_series->Slots(); ++slot) {
-    QLineSeries* line = m_lines[static_cast<std::size_t>(slot)];
-    const QList<QPointF> points = line->points();
-    for (qsizetype i = 0; i < points.size(); ++i) {
-      const QPointF at = chart()->mapToPosition(points[i], line);
+    const SegmentLines& lines = Lines(slot);
+    for (const series::Point& point : lines.Drawn()) {
+      const QPointF at = chart()->mapToPosition(QPointF(point.x, point.y), lines.First());
       const double distance = std::hypot(at.x() - pos.x(), at.y() - pos.y());
       if (distance <= bestDistance) {
         bestDistance = distance;
-        best = TrendHover{slot, m_drawn[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)]};
+        best = TrendHover{slot, point.index};
       }
     }
   }
@@ -163,7 +150,7 @@ std::optional<TrendHover> TrendChart::HoverAt(QPointF pos) const {
 
 void TrendChart::wheelEvent(QWheelEvent* event) {
   if (!m_series || event->angleDelta().y() == 0) return;
-  const double anchor = chart()->mapToValue(event->position(), m_lines[0]).x();
+  const double anchor = chart()->mapToValue(event->position(), Line(0)).x();
   ZoomX(event->angleDelta().y() > 0 ? WheelZoom : 1 / WheelZoom, anchor);
   event->accept();
 }

@@ -3,9 +3,11 @@
 #include <QChartView>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "ui/chart/segment_lines.h"
 #include "ui/trends/trend_series.h"
 
 class QLineSeries;
@@ -23,7 +25,8 @@ struct TrendHover {
 // its own (the first and third on the left, the others on the right). The
 // series are thinned to the pixel columns in view. Dragging a rectangle
 // zooms in, the wheel zooms x about the mouse, the arrow keys and a drag
-// with the middle button (or Shift) pan, Home or a double-click shows
+// with the middle button (or Shift) pan. On a time axis no line crosses a
+// gap or joins two logs, Home or a double-click shows
 // everything again.
 class TrendChart : public QChartView {
   Q_OBJECT
@@ -40,7 +43,10 @@ class TrendChart : public QChartView {
   AxisRange VisibleX() const;
   QValueAxis* AxisX() const { return m_axisX; }
   QValueAxis* AxisY(int slot) const { return m_axisY[static_cast<std::size_t>(slot)]; }
-  QLineSeries* Line(int slot) const { return m_lines[static_cast<std::size_t>(slot)]; }
+  // The slot's first line (its legend entry); Lines has them all.
+  QLineSeries* Line(int slot) const { return Lines(slot).First(); }
+  const SegmentLines& Lines(int slot) const { return *m_lines[static_cast<std::size_t>(slot)]; }
+  int Columns() const;
   // The drawn point nearest pos within a few pixels.
   std::optional<TrendHover> HoverAt(QPointF pos) const;
 
@@ -62,14 +68,11 @@ class TrendChart : public QChartView {
   void ShowRange(AxisRange x, const std::vector<AxisRange>& ys);
   void Refill();
   void OnAxisChanged();
-  int Columns() const;
 
   const TrendSeries* m_series = nullptr;
   QValueAxis* m_axisX;
   std::array<QValueAxis*, MaxTrendChannels> m_axisY{};
-  std::array<QLineSeries*, MaxTrendChannels> m_lines{};
-  // The beacon of each drawn point, per slot.
-  std::array<std::vector<std::uint32_t>, MaxTrendChannels> m_drawn;
+  std::array<std::unique_ptr<SegmentLines>, MaxTrendChannels> m_lines;
   AxisRange m_fullX;
   std::vector<AxisRange> m_fullY;
   bool m_scaling = false;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "archive/channel_trend.h"
+#include "series/series.h"
+#include "series/thinning.h"
 #include "ui/chart/chart_scale.h"
 
 namespace qelta::ui {
@@ -39,7 +41,12 @@ class TrendSeries {
   // The placed beacons' span, widened to a unit when they share one x.
   AxisRange FullX() const;
   AxisRange FullY(int slot) const;
-  std::vector<archive::TrendPoint> Points(int slot, AxisRange x, int columns) const;
+  // The slot's beacons as the chart foundation reads them, in x order.
+  series::SeriesView View(int slot) const { return {m_xs, Values(slot), m_sorted}; }
+  // Where lines stop (slots in x order): gaps in time, and where one log
+  // ends before the next begins. Archive order has none.
+  const std::vector<std::size_t>& Breaks() const { return m_breaks; }
+  series::ThinnedLines Lines(int slot, AxisRange x, int columns) const;
   archive::RangeSummary Summary(int slot, AxisRange x) const;
   // The beacons with x in range, in archive order.
   std::vector<std::uint32_t> BeaconsIn(AxisRange x) const;
@@ -49,6 +56,7 @@ class TrendSeries {
   archive::TrendAxis m_axis = archive::TrendAxis::ReceptionTime;
   std::vector<double> m_xs;
   std::vector<std::uint32_t> m_sorted;
+  std::vector<std::size_t> m_breaks;
   std::int64_t m_originMs = 0;
 };
 
