@@ -67,7 +67,7 @@ TEST(ChartFoundation, BothChartsThinTheSameValuesAlike) {
   channelChart.resize(900, 400);
   std::vector<double> days;
   for (const double s : passes.satSeconds) days.push_back(s / SecondsPerDay);
-  channelChart.SetPlacement({days, QStringLiteral("Satellite time")});
+  channelChart.SetPlacement({days, QString(), {ui::TimeKind::Satellite, 0, SecondsPerDay * 1000}});
   channelChart.ShowSeries(passes.values, "mA", DisplayKind::Fixed, '.');
 
   ui::TrendSeries trendSeries;

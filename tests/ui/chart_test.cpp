@@ -1,5 +1,6 @@
 // The chart: thinning of long series, axis scales, zoom and hover texts.
 
+#include <QCategoryAxis>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLineSeries>
@@ -15,6 +16,7 @@
 
 #include "ui/chart/channel_chart.h"
 #include "ui/chart/chart_scale.h"
+#include "ui/chart/time_axis.h"
 
 namespace qelta::uitest {
 namespace {
@@ -46,6 +48,9 @@ TEST(ChartScale, RangeFitsTheValuesWithAMargin) {
   EXPECT_LT(band.min, -2.5);
   EXPECT_GT(band.max, -2.5);
 }
+
+// Satellite time in days, as the window places records by it.
+const ui::TimeScale SatelliteDays{ui::TimeKind::Satellite, 0, 86400000};
 
 class ChannelChartTest : public ::testing::Test {
  protected:
@@ -182,9 +187,11 @@ TEST_F(ChannelChartTest, PlacedRecordsAreDrawnAndPickedByTheirX) {
   chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
   // Two passes a day apart, the middle record without a place.
-  chart.SetPlacement({{1.0, 1.01, NAN, 2.0, 2.02}, QStringLiteral("Satellite time [days]")});
+  chart.SetPlacement({{1.0, 1.01, NAN, 2.0, 2.02}, QStringLiteral("Satellite time [days]"), SatelliteDays});
   chart.ShowSeries({10, 11, 12, 13, 14}, "V", DisplayKind::Fixed, '.');
-  EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Satellite time [days]");
+  EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Satellite time (days and clock time)");
+  EXPECT_TRUE(chart.TimeAxis()->isVisible());
+  EXPECT_FALSE(chart.AxisX()->isVisible());
   // A line per pass: none across the day between them.
   EXPECT_EQ(chart.Lines().LinesShown(), 2u);
   EXPECT_EQ(chart.Lines().DrawnPoints(), (QList<QPointF>{{1.0, 10}, {1.01, 11}, {2.0, 13}, {2.02, 14}}));
@@ -210,18 +217,68 @@ TEST_F(ChannelChartTest, PlacedRecordsAreDrawnAndPickedByTheirX) {
   // A series of another length falls back to the record number.
   chart.ShowSeries({1, 2}, "V", DisplayKind::Fixed, '.');
   EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Record");
+  EXPECT_TRUE(chart.AxisX()->isVisible());
+  EXPECT_FALSE(chart.TimeAxis()->isVisible());
   EXPECT_EQ(chart.Series()->at(1), QPointF(2, 2));
 
   // The cursor on a record the next, shorter series does not have is gone,
   // not drawn where memory past the places says.
-  chart.SetPlacement({{1.0, 1.01, 1.5, 2.0, 2.02}, QStringLiteral("Satellite time [days]")});
+  chart.SetPlacement({{1.0, 1.01, 1.5, 2.0, 2.02}, QStringLiteral("Satellite time [days]"), SatelliteDays});
   chart.ShowSeries({10, 11, 12, 13, 14}, "V", DisplayKind::Fixed, '.');
   chart.SetCursor(5);
   ASSERT_EQ(chart.Cursor()->count(), 2);
-  chart.SetPlacement({{3.0, 3.5}, QStringLiteral("Satellite time [days]")});
+  chart.SetPlacement({{3.0, 3.5}, QStringLiteral("Satellite time [days]"), SatelliteDays});
   chart.ShowSeries({1, 2}, "V", DisplayKind::Fixed, '.');
   EXPECT_EQ(chart.CursorRecord(), 0u);
   EXPECT_EQ(chart.Cursor()->count(), 0);
+}
+
+}  // namespace
+}  // namespace qelta::uitest
+
+namespace qelta::uitest {
+namespace {
+
+// 2026-12-14T00:00:00Z.
+constexpr double Dec14Ms = 1797206400000;
+
+TEST(TimeAxis, TicksComeBackInTheChartsOwnUnits) {
+  struct Case {
+    ui::TimeScale scale;
+    ui::AxisRange range;
+    std::vector<std::pair<double, std::string>> ticks;
+  };
+  const Case cases[] = {
+      // Hours from midnight, as the window places reception times.
+      {{ui::TimeKind::Reception, Dec14Ms, 3600000}, {1.9, 4.1}, {{2, "Dec 14 02:00"}, {4, "04:00"}}},
+      // Days from midnight, as Trends places them, across midnight.
+      {{ui::TimeKind::Reception, Dec14Ms, 86400000}, {0.9, 1.3}, {{1, "Dec 15 00:00"}, {1.25, "06:00"}}},
+      // Satellite days.
+      {{ui::TimeKind::Satellite, 0, 86400000}, {11.9, 14.1}, {{12, "12d"}, {14, "14d"}}},
+  };
+  // 260 pixels: room for a few labels only.
+  for (const Case& c : cases) {
+    const series::AxisTicks ticks = ui::TimeTicks(c.scale, c.range, 260);
+    std::vector<std::pair<double, std::string>> got;
+    for (const series::AxisTick& tick : ticks.ticks) got.emplace_back(tick.value, tick.label);
+    EXPECT_EQ(got, c.ticks) << c.range.min;
+  }
+  EXPECT_TRUE(ui::TimeTicks({}, {0, 10}, 800).ticks.empty());
+}
+
+TEST(TimeAxis, RepeatedLabelsEachGetATick) {
+  QCategoryAxis axis;
+  series::AxisTicks ticks;
+  ticks.ticks = {{1, "Dec 14 12:00"}, {2, "00:00"}, {3, "12:00"}, {4, "Dec 15 00:00"}, {5, "12:00"}};
+  ui::ShowTimeTicks(&axis, {0.5, 5.5}, ticks);
+  ASSERT_EQ(axis.count(), 5);
+  EXPECT_EQ(axis.endValue(axis.categoriesLabels()[4]), 5);
+  EXPECT_EQ(axis.categoriesLabels()[4].trimmed().left(5), QStringLiteral("12:00"));
+  EXPECT_DOUBLE_EQ(axis.min(), 0.5);
+  EXPECT_DOUBLE_EQ(axis.max(), 5.5);
+  // Shown again, the old ticks are gone.
+  ui::ShowTimeTicks(&axis, {0.5, 1.5}, {{}, {{1, "Dec 14 12:00"}}});
+  EXPECT_EQ(axis.count(), 1);
 }
 
 }  // namespace

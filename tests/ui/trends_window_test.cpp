@@ -137,7 +137,7 @@ TEST_F(TrendsWindowTest, EachAxisPlacesTheBeaconsItKnows) {
     EXPECT_DOUBLE_EQ(window->Chart()->AxisX()->max(), c.points.back().x());
   }
   window->SetAxis(TrendAxis::ReceptionTime);
-  EXPECT_EQ(window->Chart()->AxisX()->titleText().toStdString(), "Reception time [days UTC from 2026-01-01]");
+  EXPECT_EQ(window->Chart()->AxisX()->titleText().toStdString(), "Reception time (UTC, 2026)");
 }
 
 TEST_F(TrendsWindowTest, SummaryAndExportFollowTheZoom) {

@@ -1,5 +1,6 @@
 #include "ui/chart/channel_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QHelpEvent>
 #include <QLineSeries>
@@ -77,7 +78,8 @@ ChannelChart::ChannelChart(QWidget* parent)
       m_marker(new QScatterSeries),
       m_cursor(new QLineSeries),
       m_axisX(new QValueAxis),
-      m_axisY(new QValueAxis) {
+      m_axisY(new QValueAxis),
+      m_timeAxis(new QCategoryAxis) {
   m_chart->legend()->hide();
   m_chart->setBackgroundRoundness(0);
   m_chart->setMargins(QMargins(2, 2, 8, 2));
@@ -91,7 +93,9 @@ ChannelChart::ChannelChart(QWidget* parent)
   m_marker->setMarkerSize(10);
   m_marker->setColor(QColor(230, 80, 40));
   m_marker->setBorderColor(Qt::white);
-  for (QValueAxis* axis : {m_axisX, m_axisY}) {
+  m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  m_timeAxis->setVisible(false);
+  for (QValueAxis* axis : {m_axisX, m_axisY, static_cast<QValueAxis*>(m_timeAxis)}) {
     QFont small = axis->labelsFont();
     small.setPointSizeF(7.5);
     axis->setLabelsFont(small);
@@ -102,6 +106,8 @@ ChannelChart::ChannelChart(QWidget* parent)
   }
   m_axisX->setTitleText(QStringLiteral("Record"));
   m_chart->addAxis(m_axisX, Qt::AlignBottom);
+  // Only laid over the value axis: the series are plotted against that.
+  m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
   m_chart->addAxis(m_axisY, Qt::AlignLeft);
   m_lines = std::make_unique<SegmentLines>(m_chart, m_axisX, m_axisY);
   for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_cursor), static_cast<QAbstractSeries*>(m_marker)}) {
@@ -243,6 +249,7 @@ void ChannelChart::ShowRange(AxisRange x, AxisRange y) {
   m_scaling = true;  // the ranges set here are not the user's
   SetAxisScale(m_axisX, x, TargetTicksX, m_order.empty() ? TickForm::Whole : TickForm::Fraction);
   SetAxisScale(m_axisY, y, TargetTicksY, YTickForm(m_kind));
+  ShowXAxis(m_timeAxis, m_axisX, m_order.empty() ? TimeScale{} : m_placement.scale, x, Columns());
   m_scaling = false;
   Refill();
   PlaceCursor();

@@ -13,7 +13,9 @@
 #include "series/series.h"
 #include "ui/chart/chart_scale.h"
 #include "ui/chart/segment_lines.h"
+#include "ui/chart/time_axis.h"
 
+class QCategoryAxis;
 class QChart;
 class QLineSeries;
 class QMenu;
@@ -27,10 +29,12 @@ namespace qelta::ui {
 QString ChartCaption(int channel);
 
 // Where each record stands on the x axis when it is not its number: xs[i]
-// for record i + 1 (NaN: not charted), and the axis' title.
+// for record i + 1 (NaN: not charted), and how x reads as time (the axis
+// then ticks and titles itself), or else the axis' title.
 struct XPlacement {
   std::vector<double> xs;
   QString title;
+  TimeScale scale;
 };
 
 // When record n (1-based) was received, in ms since 1970-01-01 UTC, if known.
@@ -100,6 +104,8 @@ class ChannelChart : public QChartView {
   int Columns() const;
   QValueAxis* AxisX() const { return m_axisX; }
   QValueAxis* AxisY() const { return m_axisY; }
+  // The x axis on view while records are placed on a time scale.
+  QCategoryAxis* TimeAxis() const { return m_timeAxis; }
 
  signals:
   // A click (not a drag) on the plot picked record.
@@ -143,6 +149,7 @@ class ChannelChart : public QChartView {
   ReceptionTimes m_receptionTimes;
   QValueAxis* m_axisX;
   QValueAxis* m_axisY;
+  QCategoryAxis* m_timeAxis;
   std::unique_ptr<SegmentLines> m_lines;
   std::vector<double> m_values;
   // Record numbers as x, for the foundation's view of an unplaced series.

@@ -1,5 +1,6 @@
 #include "ui/trends/trend_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QKeyEvent>
 #include <QLineSeries>
@@ -27,13 +28,19 @@ const std::array<QColor, MaxTrendChannels> SlotColours = {QColor(32, 90, 180), Q
 
 }  // namespace
 
-TrendChart::TrendChart(QWidget* parent) : QChartView(new QChart, parent), m_axisX(new QValueAxis) {
+TrendChart::TrendChart(QWidget* parent)
+    : QChartView(new QChart, parent), m_axisX(new QValueAxis), m_timeAxis(new QCategoryAxis) {
   chart()->addAxis(m_axisX, Qt::AlignBottom);
+  // Only laid over the value axis: the series are plotted against that.
+  m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  m_timeAxis->setVisible(false);
+  chart()->addAxis(m_timeAxis, Qt::AlignBottom);
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
     auto* axis = new QValueAxis;
     const QColor colour = SlotColours[static_cast<std::size_t>(slot)];
     axis->setLinePenColor(colour);
     axis->setLabelsColor(colour);
+    axis->setTitleBrush(colour);
     chart()->addAxis(axis, slot % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
     auto lines = std::make_unique<SegmentLines>(chart(), m_axisX, axis);
     QPen pen(colour);
@@ -73,6 +80,9 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
     m_fullY.push_back(series->FullY(slot));
     const int channel = series->ChannelOf(slot);
     const std::string_view name = Channel(channel).label.Name;
+    const std::string_view unit = Channel(channel).label.Unit;
+    m_axisY[static_cast<std::size_t>(slot)]->setTitleText(
+        QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())).trimmed());
     m_lines[static_cast<std::size_t>(slot)]->SetName(
         QStringLiteral("%1 %2").arg(channel).arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
   }
@@ -95,6 +105,7 @@ void TrendChart::ShowRange(AxisRange x, const std::vector<AxisRange>& ys) {
   for (std::size_t slot = 0; slot < ys.size(); ++slot) {
     SetAxisScale(m_axisY[slot], ys[slot], TargetTicksY, TickForm::Fraction);
   }
+  ShowXAxis(m_timeAxis, m_axisX, m_series->Scale(), x, Columns());
   m_scaling = false;
   Refill();
   emit rangeChanged();

@@ -10,6 +10,7 @@
 #include "ui/chart/segment_lines.h"
 #include "ui/trends/trend_series.h"
 
+class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
 
@@ -42,6 +43,8 @@ class TrendChart : public QChartView {
 
   AxisRange VisibleX() const;
   QValueAxis* AxisX() const { return m_axisX; }
+  // The x axis on view on a time scale.
+  QCategoryAxis* TimeAxis() const { return m_timeAxis; }
   QValueAxis* AxisY(int slot) const { return m_axisY[static_cast<std::size_t>(slot)]; }
   // The slot's first line (its legend entry); Lines has them all.
   QLineSeries* Line(int slot) const { return Lines(slot).First(); }
@@ -71,6 +74,7 @@ class TrendChart : public QChartView {
 
   const TrendSeries* m_series = nullptr;
   QValueAxis* m_axisX;
+  QCategoryAxis* m_timeAxis;
   std::array<QValueAxis*, MaxTrendChannels> m_axisY{};
   std::array<std::unique_ptr<SegmentLines>, MaxTrendChannels> m_lines;
   AxisRange m_fullX;

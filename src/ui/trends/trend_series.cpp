@@ -68,17 +68,18 @@ void TrendSeries::SetAxis(archive::TrendAxis axis) {
   }
 }
 
-QString TrendSeries::AxisTitle() const {
+TimeScale TrendSeries::Scale() const {
   switch (m_axis) {
     case archive::TrendAxis::ReceptionTime:
-      return QStringLiteral("Reception time [days UTC from %1]")
-          .arg(QDateTime::fromMSecsSinceEpoch(m_originMs, Qt::UTC).date().toString(Qt::ISODate));
+      return {TimeKind::Reception, static_cast<double>(m_originMs), MsPerDay};
     case archive::TrendAxis::SatelliteTime:
-      return QStringLiteral("Satellite time [days]");
+      return {TimeKind::Satellite, 0, MsPerDay};
     default:
-      return QStringLiteral("Archive order [beacon]");
+      return {};
   }
 }
+
+QString TrendSeries::AxisTitle() const { return QStringLiteral("Archive order [beacon]"); }
 
 AxisRange TrendSeries::FullX() const {
   if (m_sorted.empty()) return {0, 1};

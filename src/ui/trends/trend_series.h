@@ -9,6 +9,7 @@
 #include "series/series.h"
 #include "series/thinning.h"
 #include "ui/chart/chart_scale.h"
+#include "ui/chart/time_axis.h"
 
 namespace qelta::ui {
 
@@ -36,6 +37,9 @@ class TrendSeries {
   std::size_t Placed() const { return m_sorted.size(); }
   // The chart units' origin on the reception axis, ms since 1970 UTC.
   std::int64_t OriginMs() const { return m_originMs; }
+  // How x reads as time; none for archive order.
+  TimeScale Scale() const;
+  // The title of an axis that is not a time.
   QString AxisTitle() const;
 
   // The placed beacons' span, widened to a unit when they share one x.
