@@ -109,6 +109,10 @@ TEST(ChartFoundation, BothChartsThinTheSameValuesAlike) {
                                     channelChart.Columns(), channelChart.Breaks()));
   expectDrawn(trendChart.Lines(0), trendSeries.Lines(0, trendChart.VisibleX(), trendChart.Columns()));
   EXPECT_EQ(trendChart.Lines(0).LinesShown(), 3u);
+  // A pass's line looks like the others, not like another series.
+  for (const ui::SegmentLines* lines : {&channelChart.Lines(), &trendChart.Lines(0)}) {
+    for (std::size_t i = 1; i < lines->LinesShown(); ++i) EXPECT_EQ(lines->LineAt(i)->pen(), lines->First()->pen()) << i;
+  }
 }
 
 TEST(ChartFoundation, RecordNumbersNeverBreakAndLogsThatFollowEachOtherDo) {

@@ -17,7 +17,13 @@ QLineSeries* SegmentLines::Grow() {
   m_chart->addSeries(line);
   line->attachAxis(m_x);
   line->attachAxis(m_y);
-  if (m_penSet) line->setPen(m_pen);
+  // Every line of the series looks like its first, not like the theme's
+  // next series.
+  if (m_penSet) {
+    line->setPen(m_pen);
+  } else if (!m_lines.empty()) {
+    line->setPen(m_lines.front()->pen());
+  }
   line->setVisible(m_visible);
   line->setPointsVisible(m_pointsVisible);
   // The legend names the series once, by its first line.
