@@ -9,11 +9,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QThread>
 #include <QValueAxis>
@@ -93,6 +95,7 @@ class TrendsWindowTest : public ::testing::Test {
                {"two.kss", {{4, DayZeroMs + 6 * HourMs}}}});
     seams.archivePath = QString::fromStdString(archivePath);
     seams.saveDialog = [this](QWidget*) { return QString::fromStdString(csvAnswer); };
+    seams.savePictureDialog = [this](QWidget*) { return QString::fromStdString(pictureAnswer); };
     window = std::make_unique<ui::TrendsWindow>(seams);
     window->resize(900, 600);
     window->show();
@@ -108,6 +111,7 @@ class TrendsWindowTest : public ::testing::Test {
   testing::TempDir dir;
   std::string archivePath = dir.File("archive.sqlite");
   std::string csvAnswer;
+  std::string pictureAnswer;
   ui::TrendsSeams seams;
   std::unique_ptr<ui::TrendsWindow> window;
 };
@@ -176,6 +180,22 @@ TEST_F(TrendsWindowTest, SummaryAndExportFollowTheZoom) {
   // Reset shows everything again.
   window->findChild<QPushButton*>(QStringLiteral("TrendResetZoom"))->click();
   EXPECT_EQ(Points().size(), 4u);
+}
+
+TEST_F(TrendsWindowTest, SavesTheChartAsPngAndSvgUnderItsTitleLine) {
+  window->SetAxis(TrendAxis::ArchiveOrder);
+  window->Chart()->AxisX()->setRange(1.5, 4);
+  const std::string title = "3 Satellite Time [sec] | beacons 2 to 4 | " + archivePath;
+  EXPECT_EQ(window->PictureTitle().toStdString(), title);
+  const std::string answer = pictureAnswer = dir.File("trend");
+  window->findChild<QPushButton*>(QStringLiteral("TrendSavePng"))->click();
+  EXPECT_EQ(window->ReadoutText().toStdString(), "chart saved as '" + answer + ".png'");
+  const QImage image(QString::fromStdString(answer + ".png"));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(image.height(), window->Chart()->height());
+  window->findChild<QPushButton*>(QStringLiteral("TrendSaveSvg"))->click();
+  EXPECT_TRUE(QSvgRenderer(QString::fromStdString(answer + ".svg")).isValid());
+  EXPECT_NE(ReadAll(answer + ".svg").find(title), std::string::npos);
 }
 
 TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndLog) {

@@ -21,6 +21,7 @@
 #include "series/gaps.h"
 #include "series/thinning.h"
 #include "ui/chart/axis_scale.h"
+#include "ui/chart/chart_picture.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -123,9 +124,8 @@ ChannelChart::ChannelChart(QWidget* parent)
   connect(m_axisX, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
   connect(m_axisY, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
   m_savePngDialog = [](QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG"), QString(),
-                                        QStringLiteral("PNG Images (*.png)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG or SVG"), QString(),
+                                        PictureFilter(), nullptr, QFileDialog::DontUseNativeDialog);
   };
   BuildContextMenu();
   ShowSeries({}, QString(), DisplayKind::Fixed, '.');
@@ -141,22 +141,34 @@ void ChannelChart::BuildContextMenu() {
   connect(reset, &QAction::triggered, this, &ChannelChart::ResetZoom);
   QAction* save = m_menu->addAction(QStringLiteral("Save chart as PNG..."));
   save->setObjectName(QStringLiteral("ChartSavePng"));
-  connect(save, &QAction::triggered, this, &ChannelChart::OnSavePng);
+  connect(save, &QAction::triggered, this, [this] { OnSavePicture(PictureFormat::Png); });
+  QAction* saveSvg = m_menu->addAction(QStringLiteral("Save chart as SVG..."));
+  saveSvg->setObjectName(QStringLiteral("ChartSaveSvg"));
+  connect(saveSvg, &QAction::triggered, this, [this] { OnSavePicture(PictureFormat::Svg); });
 }
 
-void ChannelChart::OnSavePng() {
+void ChannelChart::OnSavePicture(PictureFormat format) {
   const QString path = m_savePngDialog(this);
-  if (!path.isEmpty()) emit saved(SaveAsPng(path));
+  if (!path.isEmpty()) emit saved(SavePicture(WithSuffix(path, format)));
 }
 
-QString ChannelChart::SaveAsPng(const QString& path) {
+QString ChannelChart::SavePicture(const QString& path) {
   HideHover();
-  const QPixmap picture = grab();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-    return QStringLiteral("cannot write '%1': %2").arg(path, file.errorString());
-  }
-  return QStringLiteral("chart saved as '%1'").arg(path);
+  return SaveChartPicture(this, PictureTitle(), path);
+}
+
+void ChannelChart::SetSubject(const QString& caption, const QString& source) {
+  m_caption = caption.simplified();
+  m_source = source;
+}
+
+QString ChannelChart::PictureTitle() const {
+  QStringList parts;
+  if (!m_caption.isEmpty()) parts << m_caption;
+  const TimeScale scale = m_order.empty() ? TimeScale{} : m_placement.scale;
+  parts << RangeText(scale, {m_axisX->min(), m_axisX->max()}, QStringLiteral("records"));
+  if (!m_source.isEmpty()) parts << m_source;
+  return parts.join(QStringLiteral(" | "));
 }
 
 void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, DisplayKind kind,

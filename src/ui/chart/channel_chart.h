@@ -11,6 +11,7 @@
 
 #include "model/channel_catalogue.h"
 #include "series/series.h"
+#include "ui/chart/chart_picture.h"
 #include "ui/chart/chart_scale.h"
 #include "ui/chart/segment_lines.h"
 #include "ui/chart/time_axis.h"
@@ -69,9 +70,14 @@ class ChannelChart : public QChartView {
   QLineSeries* Cursor() const { return m_cursor; }
   // The point nearest pos on screen within a few pixels, or 0.
   std::size_t HoverRecordAt(QPointF pos) const;
-  // Writes the chart as a PNG file, complete or not at all; the status
-  // line's text for it.
-  QString SaveAsPng(const QString& path);
+  // Writes the chart as a PNG or (path ending in .svg) SVG file, complete or
+  // not at all, under its title line; the status line's text for it.
+  QString SavePicture(const QString& path);
+  // What the picture's title line names: the channel (its caption) and
+  // where the records came from.
+  void SetSubject(const QString& caption, const QString& source);
+  // "<caption> | <range in view> | <source>".
+  QString PictureTitle() const;
   void SetSavePngDialog(SavePngDialog dialog) { m_savePngDialog = std::move(dialog); }
   // Where the hover text finds each record's reception time.
   void SetReceptionTimes(ReceptionTimes times) { m_receptionTimes = std::move(times); }
@@ -123,7 +129,7 @@ class ChannelChart : public QChartView {
 
  private:
   void OnRangeChanged();
-  void OnSavePng();
+  void OnSavePicture(PictureFormat format);
   void PlaceCursor();
   void BuildContextMenu();
   // Records in plot order: by number, or by x when placed.
@@ -162,6 +168,8 @@ class ChannelChart : public QChartView {
   AxisRange m_fullX;
   AxisRange m_fullY;
   QString m_unit;
+  QString m_caption;
+  QString m_source;
   DisplayKind m_kind = DisplayKind::Fixed;
   char m_separator = '.';
   QPointF m_pressPos;

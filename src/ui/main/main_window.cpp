@@ -357,6 +357,7 @@ void MainWindow::OnChannelClicked(int channel) {
 void MainWindow::ShowChannelChart(int channel) {
   m_chartChannel = channel;
   m_area.chartFrame->setTitle(ChartCaption(channel));
+  m_area.chart->SetSubject(ChartCaption(channel), m_logPath);
   // The chart's last buffer is filled again: a fresh one for a long log would
   // first have to be paged in, which the user would feel as a pause.
   std::vector<double> values = m_area.chart->TakeValues();

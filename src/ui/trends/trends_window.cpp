@@ -14,6 +14,7 @@
 #include "format/utc_time.h"
 #include "format/value_forms.h"
 #include "model/channel_catalogue.h"
+#include "ui/common/qt_text.h"
 #include "ui/trends/trend_export.h"
 
 namespace qelta::ui {
@@ -52,6 +53,10 @@ QString AskForCsvPath(QWidget* parent) {
                                       QStringLiteral("CSV files (*.csv);;All files (*)"));
 }
 
+QString AskForPicturePath(QWidget* parent) {
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG or SVG"), QString(), PictureFilter());
+}
+
 TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     : QWidget(parent, Qt::Window), m_seams(std::move(seams)), m_chart(new TrendChart(this)),
       m_axisPicker(new QComboBox(this)), m_readout(new QLabel(this)),
@@ -83,10 +88,14 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   controls->addWidget(reset);
   controls->addWidget(exportButton);
   controls->addStretch();
+  auto* pictures = new QHBoxLayout;
+  AddPictureButtons(pictures);
+  pictures->addStretch();
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(controls);
+  layout->addLayout(pictures);
   layout->addWidget(m_chart, 1);
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
     auto* label = new QLabel(this);
@@ -264,6 +273,37 @@ QString TrendsWindow::ExportVisible(const QString& path) {
 void TrendsWindow::OnExport() {
   const QString path = m_seams.saveDialog(this);
   if (!path.isEmpty()) ShowInReadout(ExportVisible(path), false);
+}
+
+void TrendsWindow::AddPictureButtons(QHBoxLayout* row) {
+  for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Svg}) {
+    const bool png = format == PictureFormat::Png;
+    auto* button = new QPushButton(png ? QStringLiteral("Save chart as PNG...") : QStringLiteral("SVG..."), this);
+    button->setObjectName(png ? QStringLiteral("TrendSavePng") : QStringLiteral("TrendSaveSvg"));
+    connect(button, &QPushButton::clicked, this, [this, format] { OnSavePicture(format); });
+    row->addWidget(button);
+  }
+}
+
+void TrendsWindow::OnSavePicture(PictureFormat format) {
+  const QString path = m_seams.savePictureDialog(this);
+  if (!path.isEmpty()) ShowInReadout(SaveChart(WithSuffix(path, format)), false);
+}
+
+QString TrendsWindow::SaveChart(const QString& path) { return SaveChartPicture(m_chart, PictureTitle(), path); }
+
+QString TrendsWindow::PictureTitle() const {
+  QStringList channels;
+  for (int slot = 0; slot < m_series.Slots(); ++slot) {
+    const ChannelLabel& label = Channel(m_series.ChannelOf(slot)).label;
+    QString text = QStringLiteral("%1 %2").arg(m_series.ChannelOf(slot)).arg(ToQString(label.Name).trimmed());
+    const QString unit = ToQString(label.Unit).trimmed();
+    if (!unit.isEmpty()) text += QStringLiteral(" [%1]").arg(unit);
+    channels << text;
+  }
+  return QStringList{channels.join(QStringLiteral(", ")),
+                     RangeText(m_series.Scale(), m_chart->VisibleX(), QStringLiteral("beacons")), m_seams.archivePath}
+      .join(QStringLiteral(" | "));
 }
 
 }  // namespace qelta::ui

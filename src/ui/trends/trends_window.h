@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "archive/channel_trend.h"
+#include "ui/chart/chart_picture.h"
 #include "ui/trends/archive_watch.h"
 #include "ui/trends/trend_chart.h"
 #include "ui/trends/trend_reader.h"
 #include "ui/trends/trend_series.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 
 namespace qelta::ui {
@@ -24,10 +26,13 @@ namespace qelta::ui {
 // Asks where to save a CSV; empty when cancelled.
 using SaveCsvDialog = std::function<QString(QWidget* parent)>;
 QString AskForCsvPath(QWidget* parent);
+QString AskForPicturePath(QWidget* parent);
 
 struct TrendsSeams {
   QString archivePath;
   SaveCsvDialog saveDialog = AskForCsvPath;
+  // Asks where to save the chart's picture; empty when cancelled.
+  SaveCsvDialog savePictureDialog = AskForPicturePath;
   char decimalSeparator = '.';
   // How often the archive's files are looked at for another writer's adds.
   std::chrono::milliseconds watchInterval = ArchiveWatch::DefaultInterval;
@@ -61,6 +66,11 @@ class TrendsWindow : public QWidget {
   int Reads() const;
   // Writes the beacons in view to path; the text for the status line.
   QString ExportVisible(const QString& path);
+  // Writes the chart as PNG or (path ending in .svg) SVG under its title
+  // line; the text for the status line.
+  QString SaveChart(const QString& path);
+  // The channels with their units, the range in view and the archive.
+  QString PictureTitle() const;
 
   TrendChart* Chart() const { return m_chart; }
   const TrendSeries& Series() const { return m_series; }
@@ -84,6 +94,8 @@ class TrendsWindow : public QWidget {
   void ShowInReadout(const QString& text, bool count);
   void ShowSummaries();
   void OnExport();
+  void AddPictureButtons(QHBoxLayout* row);
+  void OnSavePicture(PictureFormat format);
 
   TrendsSeams m_seams;
   TrendSeries m_series;
