@@ -207,7 +207,7 @@ TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndLog) {
   ASSERT_TRUE(hover.has_value());
   EXPECT_EQ(hover->slot, 0);
   EXPECT_EQ(window->HoverText(*hover).toStdString(),
-            "channel 3 = 10, received 2026-01-01T12:00:00.000Z, beacon 1 of " + dir.File("one.kss"));
+            "channel 3 = 10 sec, received 2026-01-01T12:00:00.000Z, beacon 1 of " + dir.File("one.kss"));
   EXPECT_FALSE(chart->HoverAt(at + QPointF(40, 40)).has_value());
 }
 

@@ -248,9 +248,12 @@ QString TrendsWindow::HoverText(const TrendHover& hover) const {
   const std::int64_t ms = table.receivedMs[hover.beacon];
   const auto logId = static_cast<std::size_t>(table.logId[hover.beacon]);
   const QString log = logId < table.logPaths.size() ? QString::fromStdString(table.logPaths[logId]) : QString();
+  QString valueText = QString::fromStdString(DisplayText(value, Channel(channel).display, m_seams.decimalSeparator));
+  const QString unit = ToQString(Channel(channel).label.Unit).trimmed();
+  if (!unit.isEmpty()) valueText += QLatin1Char(' ') + unit;
   return QStringLiteral("channel %1 = %2, received %3, beacon %4 of %5")
       .arg(channel)
-      .arg(QString::fromStdString(DisplayText(value, Channel(channel).display, m_seams.decimalSeparator)),
+      .arg(valueText,
            ms == archive::NoTime ? QStringLiteral("(unknown)") : QString::fromStdString(UtcTime(ms)))
       .arg(table.order[hover.beacon])
       .arg(log);
