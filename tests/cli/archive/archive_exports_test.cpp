@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include "archive_fixtures.h"
 #include "archive_run.h"
@@ -139,13 +138,26 @@ TEST_F(SmallArchive, CutsKeepFromDropToAndLeaveUnknownTimesOut) {
   }
 }
 
+// The time each file was added is now's: checked for its form only, then
+// written as "T".
+std::string WithoutAddedTimes(std::string text) {
+  constexpr std::string_view Added = "added ";
+  constexpr std::size_t TimeLength = 24;  // YYYY-MM-DDTHH:MM:SS.mmmZ
+  for (std::size_t at = text.find(Added); at != std::string::npos; at = text.find(Added, at + 1)) {
+    const std::size_t time = at + Added.size();
+    if (time + TimeLength < text.size() && text[time + TimeLength] == ',' &&
+        ParseUtcTime(std::string_view(text).substr(time, TimeLength))) {
+      text.replace(time, TimeLength, "T");
+    }
+  }
+  return text;
+}
+
 TEST_F(SmallArchive, LogsListsEveryFileWithWhatItBrought) {
   const RunResult run = RunArchive({"--db", Db(), "logs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  // The time each was added is now's: checked for its form only.
-  const std::regex added("added \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,");
-  EXPECT_EQ(std::regex_replace(run.out, added, "added T,"),
+  EXPECT_EQ(WithoutAddedTimes(run.out),
             InDir("DIR/live.kss: KISS log, added T, 2 beacons, 2 new, "
                   "received 2026-03-01T12:00:10.250Z to 2026-03-01T12:00:20.500Z\n"
                   "DIR/net, \"b\".txt: network export, added T, 2 beacons, 1 new, "
