@@ -123,7 +123,8 @@ class SqlConnection {
   // Runs one or more statements that return no rows.
   virtual void Execute(std::string_view sql) = 0;
   virtual std::unique_ptr<SqlStatement> Prepare(std::string_view sql) = 0;
-  virtual std::unique_ptr<SqlRowWriter> WriteRows(std::string_view table, std::span<const std::string_view> columns) = 0;
+  virtual std::unique_ptr<SqlRowWriter> WriteRows(std::string_view table,
+                                                  std::span<const std::string_view> columns) = 0;
 
   virtual void Begin(SqlTransaction kind) = 0;
   virtual void Commit() = 0;
