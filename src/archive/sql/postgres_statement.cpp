@@ -47,55 +47,60 @@ PostgresStatement::Parameter& PostgresStatement::At(int index) {
   if (index < 1 || index > static_cast<int>(m_parameters.size())) {
     m_session->Fail("no parameter ?" + std::to_string(index) + " in " + m_sql);
   }
-  Parameter& parameter = m_parameters[static_cast<std::size_t>(index - 1)];
+  return m_parameters[static_cast<std::size_t>(index - 1)];
+}
+
+void PostgresStatement::Set(int index, bool binary, std::string value) {
+  Parameter& parameter = At(index);
   parameter.isNull = false;
-  parameter.binary = false;
-  parameter.value.clear();
-  return parameter;
+  parameter.binary = binary;
+  parameter.value = std::move(value);
+}
+
+pg::Oid PostgresStatement::TypeOf(int index) {
+  At(index);
+  return m_parameterTypes[static_cast<std::size_t>(index - 1)];
 }
 
 SqlStatement& PostgresStatement::Bind(int index, std::int64_t value) {
-  Parameter& parameter = At(index);
-  if (m_parameterTypes[static_cast<std::size_t>(index - 1)] == pg::Int8Oid) {
-    parameter.binary = true;
-    pg::AppendInt64(parameter.value, value);
+  if (TypeOf(index) == pg::Int8Oid) {
+    std::string bytes;
+    pg::AppendInt64(bytes, value);
+    Set(index, true, std::move(bytes));
   } else {
-    parameter.value = std::to_string(value);
+    Set(index, false, std::to_string(value));
   }
   return *this;
 }
 
 SqlStatement& PostgresStatement::Bind(int index, double value) {
-  Parameter& parameter = At(index);
-  if (m_parameterTypes[static_cast<std::size_t>(index - 1)] == pg::Float8Oid) {
-    parameter.binary = true;
-    pg::AppendFloat64(parameter.value, value);
+  if (TypeOf(index) == pg::Float8Oid) {
+    std::string bytes;
+    pg::AppendFloat64(bytes, value);
+    Set(index, true, std::move(bytes));
   } else {
-    parameter.value = RoundTripForm(value);
+    Set(index, false, RoundTripForm(value));
   }
   return *this;
 }
 
 SqlStatement& PostgresStatement::Bind(int index, std::string_view text) {
-  Parameter& parameter = At(index);
-  const pg::Oid type = m_parameterTypes[static_cast<std::size_t>(index - 1)];
+  const pg::Oid type = TypeOf(index);
   // Text's binary form is its bytes; any other type reads it as its text.
-  parameter.binary = type == pg::ByteaOid || pg::IsTextType(type);
-  if (!parameter.binary && text.find('\0') != std::string_view::npos) {
+  const bool binary = type == pg::ByteaOid || pg::IsTextType(type);
+  if (!binary && text.find('\0') != std::string_view::npos) {
     m_session->Fail("text with a NUL byte for parameter ?" + std::to_string(index));
   }
-  parameter.value.assign(text);
+  Set(index, binary, std::string(text));
   return *this;
 }
 
 SqlStatement& PostgresStatement::Bind(int index, std::span<const std::uint8_t> bytes) {
-  Parameter& parameter = At(index);
-  const pg::Oid type = m_parameterTypes[static_cast<std::size_t>(index - 1)];
+  const pg::Oid type = TypeOf(index);
   if (type != pg::ByteaOid && !pg::IsTextType(type)) {
     m_session->Fail("parameter ?" + std::to_string(index) + " is " + pg::TypeName(type) + ", not bytes");
   }
-  parameter.binary = true;
-  parameter.value.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  Set(index, true, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return *this;
 }
 

@@ -49,6 +49,8 @@ class PostgresStatement final : public SqlStatement {
   };
 
   Parameter& At(int index);
+  pg::Oid TypeOf(int index);
+  void Set(int index, bool binary, std::string value);
   Arguments MakeArguments() const;
   void Start();
   void DeclareCursor(const Arguments& arguments);
