@@ -115,6 +115,38 @@ PostgresSqlText TranslateParameters(std::string_view sql) {
   return out;
 }
 
+namespace {
+
+std::string UpperWordAt(std::string_view sql, std::size_t at) {
+  std::size_t end = at;
+  while (end < sql.size() && IsWordChar(sql[end])) ++end;
+  std::string word(sql.substr(at, end - at));
+  std::transform(word.begin(), word.end(), word.begin(),
+                 [](char c) { return std::toupper(static_cast<unsigned char>(c)); });
+  return word;
+}
+
+// True when a word that changes data appears outside quotes and comments
+// (a WITH that a cursor cannot run).
+bool ChangesData(std::string_view sql) {
+  constexpr std::array<std::string_view, 4> Changes = {"INSERT", "UPDATE", "DELETE", "MERGE"};
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    if (const std::size_t skipped = SkippedEnd(sql, i); skipped > i) {
+      i = skipped;
+    } else if (IsWordChar(sql[i])) {
+      const std::string word = UpperWordAt(sql, i);
+      if (std::find(Changes.begin(), Changes.end(), word) != Changes.end()) return true;
+      i += word.size();
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool IsPlainQuery(std::string_view sql) {
   std::size_t i = 0;
   while (i < sql.size()) {
@@ -126,11 +158,8 @@ bool IsPlainQuery(std::string_view sql) {
       break;
     }
   }
-  std::size_t end = i;
-  while (end < sql.size() && IsWordChar(sql[end])) ++end;
-  std::string word(sql.substr(i, end - i));
-  std::transform(word.begin(), word.end(), word.begin(),
-                 [](char c) { return std::toupper(static_cast<unsigned char>(c)); });
+  const std::string word = UpperWordAt(sql, i);
+  if (word == "WITH") return !ChangesData(sql);
   constexpr std::array<std::string_view, 3> Queries = {"SELECT", "VALUES", "TABLE"};
   return std::find(Queries.begin(), Queries.end(), word) != Queries.end();
 }

@@ -17,7 +17,8 @@ struct PostgresSqlText {
 PostgresSqlText TranslateParameters(std::string_view sql);
 
 // True for a statement a cursor can run: one that starts with SELECT,
-// VALUES or TABLE (after comments and opening parentheses).
+// VALUES or TABLE (after comments and opening parentheses), or a WITH
+// that changes no data.
 bool IsPlainQuery(std::string_view sql);
 
 }  // namespace qelta::archive

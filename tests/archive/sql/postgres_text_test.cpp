@@ -53,6 +53,8 @@ TEST(PostgresSqlText, OnlyPlainQueriesRunThroughACursor) {
       {"TABLE beacons", true},
       {"INSERT INTO t VALUES (1) RETURNING id", false},
       {"WITH gone AS (DELETE FROM t RETURNING *) SELECT count(*) FROM gone", false},
+      {"WITH recent AS (SELECT * FROM t WHERE note <> 'update') SELECT count(*) FROM recent", true},
+      {"WITH x AS (SELECT 1) INSERT INTO t SELECT * FROM x", false},
       {"SELECTION", false},
       {"'SELECT'", false},
   };
