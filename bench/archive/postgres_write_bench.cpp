@@ -8,10 +8,14 @@
 // cluster for it. Without one it says so and does nothing.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -75,6 +79,26 @@ Beacon MakeBeacon(std::int64_t n) {
   return beacon;
 }
 
+// CPU seconds the connection's server process has used, read from /proc
+// (a server on this machine); negative when it cannot be read. On a
+// machine shared with other work this says what the time alone cannot.
+double ServerCpuSeconds(archive::SqlConnection& db) {
+  const std::int64_t pid = db.QueryInt("SELECT pg_backend_pid()");
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t afterName = stat.rfind(')');
+  if (afterName == std::string::npos) return -1;
+  // After the name: state, then fields 4 to 13, then utime and stime.
+  std::istringstream fields(stat.substr(afterName + 2));
+  std::string field;
+  for (int n = 3; n <= 13 && fields >> field; ++n) {
+  }
+  double user = 0;
+  double system = 0;
+  if (!(fields >> user >> system)) return -1;
+  return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 void Report(benchmark::State& state, archive::SqlConnection& db, std::int64_t rows) {
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
   state.counters["bytes/row"] =
@@ -87,9 +111,11 @@ void BM_RowWriter(benchmark::State& state) {
   const std::vector<std::string> names = ColumnNames();
   const std::vector<std::string_view> columns(names.begin(), names.end());
   std::unique_ptr<archive::SqlConnection> db;
+  double serverCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     db = FreshTable();
+    serverCpu -= ServerCpuSeconds(*db);
     state.ResumeTiming();
     archive::SqlTransactionScope write(*db, archive::SqlTransaction::Write);
     auto writer = db->WriteRows(Table, columns);
@@ -102,8 +128,12 @@ void BM_RowWriter(benchmark::State& state) {
     }
     writer->Finish();
     write.Commit();
+    state.PauseTiming();
+    serverCpu += ServerCpuSeconds(*db);
+    state.ResumeTiming();
   }
   Report(state, *db, rows);
+  state.counters["server cpu s"] = serverCpu;
 }
 BENCHMARK(BM_RowWriter)->Arg(1'000'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -118,9 +148,11 @@ void BM_PreparedInserts(benchmark::State& state) {
   }
   sql += ") VALUES (" + values + ")";
   std::unique_ptr<archive::SqlConnection> db;
+  double serverCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     db = FreshTable();
+    serverCpu -= ServerCpuSeconds(*db);
     state.ResumeTiming();
     archive::SqlTransactionScope write(*db, archive::SqlTransaction::Write);
     auto insert = db->Prepare(sql);
@@ -132,8 +164,12 @@ void BM_PreparedInserts(benchmark::State& state) {
       insert->Run();
     }
     write.Commit();
+    state.PauseTiming();
+    serverCpu += ServerCpuSeconds(*db);
+    state.ResumeTiming();
   }
   Report(state, *db, rows);
+  state.counters["server cpu s"] = serverCpu;
 }
 BENCHMARK(BM_PreparedInserts)->Arg(100'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
