@@ -3,7 +3,9 @@
 // A statement prepared on the server once and run with its parameters in
 // binary where that keeps them exact. A query run inside a transaction
 // goes through a cursor fetched in growing chunks, so a million rows never
-// sit in memory at once and other statements can run between two rows.
+// sit in memory at once and other statements can run between two rows;
+// outside a transaction a query's rows come whole, so a big read belongs
+// in one (a Snapshot).
 
 #include <memory>
 #include <string>

@@ -64,6 +64,36 @@ void ForEachQueryPart(std::string_view rest, F f) {
   }
 }
 
+// A "key=value key='a value'" connection string, libpq's other form: calls
+// f(setting, value, isPassword) for each setting.
+template <typename F>
+void ForEachSetting(std::string_view text, F f) {
+  std::size_t i = 0;
+  auto skipSpace = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  };
+  while (skipSpace(), i < text.size()) {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != '=' && text[i] != ' ' && text[i] != '\t' && text[i] != '\n') ++i;
+    const std::string_view key = text.substr(start, i - start);
+    skipSpace();
+    if (i < text.size() && text[i] == '=') ++i;
+    skipSpace();
+    const std::size_t valueStart = i;
+    if (i < text.size() && text[i] == '\'') {
+      for (++i; i < text.size() && text[i] != '\''; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      i = std::min(i + 1, text.size());
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n') ++i;
+    }
+    f(text.substr(start, i - start), text.substr(valueStart, i - valueStart), key == "password");
+  }
+}
+
+bool IsUri(std::string_view text) { return text.find(SchemeEnd) != std::string_view::npos; }
+
 void AddPassword(std::vector<std::string>& passwords, std::string_view written) {
   if (written.empty()) return;
   passwords.emplace_back(written);
@@ -74,6 +104,15 @@ void AddPassword(std::vector<std::string>& passwords, std::string_view written) 
 }  // namespace
 
 std::string UriWithoutPassword(std::string_view uri) {
+  if (!IsUri(uri)) {
+    std::string out;
+    ForEachSetting(uri, [&](std::string_view setting, std::string_view, bool isPassword) {
+      if (isPassword) return;
+      if (!out.empty()) out += ' ';
+      out += setting;
+    });
+    return out;
+  }
   const UriParts parts = Split(uri);
   std::string out(parts.head);
   if (!parts.userinfo.empty()) {
@@ -97,6 +136,14 @@ std::string UriWithoutPassword(std::string_view uri) {
 
 std::vector<std::string> PasswordsIn(std::string_view uri) {
   std::vector<std::string> passwords;
+  if (!IsUri(uri)) {
+    ForEachSetting(uri, [&](std::string_view, std::string_view value, bool isPassword) {
+      if (!isPassword) return;
+      AddPassword(passwords, value);
+      if (value.size() >= 2 && value.front() == '\'') AddPassword(passwords, value.substr(1, value.size() - 2));
+    });
+    return passwords;
+  }
   const UriParts parts = Split(uri);
   const std::size_t colon = parts.userinfo.find(':');
   if (colon != std::string_view::npos) AddPassword(passwords, parts.userinfo.substr(colon + 1));

@@ -1,6 +1,7 @@
 #pragma once
 
-// A libpq connection URI as it may be shown: without its password.
+// A libpq connection URI (or key=value string) as it may be shown: without
+// its password.
 
 #include <string>
 #include <string_view>
@@ -10,7 +11,8 @@ namespace qelta::archive {
 
 // The URI with the password taken out of its user part
 // ("postgresql://user:secret@host/db" -> "postgresql://user@host/db") and
-// every "password=" parameter dropped from its query.
+// every "password=" parameter dropped from its query. libpq's other form,
+// "host=/tmp password=secret", loses its password setting the same way.
 std::string UriWithoutPassword(std::string_view uri);
 
 // Every password the URI carries, as written and percent-decoded, so that

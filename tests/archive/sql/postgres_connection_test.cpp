@@ -293,6 +293,7 @@ TEST_F(PostgresConnectionTest, APasswordIsNeverShown) {
       {"postgresql://qelta:s3cret@[::1/nodb", "postgresql://qelta@[::1/nodb"},
       {"postgresql://qelta:s3cret@/nodb?nonsense=1", "postgresql://qelta@/nodb?nonsense=1"},
       {cluster + "&dbname=no_such_database&password=s3cret", cluster + "&dbname=no_such_database"},
+      {"host=/nonexistent-qelta password=s3cret dbname=nodb", "host=/nonexistent-qelta dbname=nodb"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uri);

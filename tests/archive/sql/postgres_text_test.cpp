@@ -81,6 +81,8 @@ TEST(PostgresUri, PasswordsAreTakenOutOfWhatIsShown) {
       {"postgresql:///db?password=secret", "postgresql:///db", {"secret"}},
       {"postgresql://:secret@/db?host=/tmp", "postgresql://@/db?host=/tmp", {"secret"}},
       {"postgresql://h/db?x=1#user:pw@", "postgresql://h/db?x=1#user:pw@", {}},
+      {"host=/tmp password=secret dbname=db", "host=/tmp dbname=db", {"secret"}},
+      {"password = 'a b\\' c' host=h", "host=h", {"'a b\\' c'", "a b\\' c"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uri);
