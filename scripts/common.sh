@@ -6,8 +6,10 @@ BUILD="$ROOT/build"
 
 # direwolf is for the tests: the real TNC that demodulates the test audio.
 PACKAGES=(g++ make cmake libgtest-dev libbenchmark-dev
-          qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libsqlite3-dev
+          qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libsqlite3-dev libpq-dev
           direwolf dpkg-dev file)
+# The tests' private PostgreSQL cluster; running the program needs no server.
+TEST_PACKAGES=(postgresql)
 
 install_missing() {
   local missing=()

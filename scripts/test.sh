@@ -5,7 +5,9 @@
 # too.
 export QELTA_WERROR=ON
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing "${PACKAGES[@]}" clang libclang-rt-14-dev clang-format
+install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang libclang-rt-14-dev clang-format
+# The archive's engine table fails, rather than skips, without its server.
+export QELTA_REQUIRE_POSTGRES=1
 "$ROOT/scripts/format-check.sh"
 build
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"

@@ -1,0 +1,25 @@
+#pragma once
+
+// A libpq connection URI (or key=value string) as it may be shown: without
+// its password.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelta::archive {
+
+// The URI with the password taken out of its user part
+// ("postgresql://user:secret@host/db" -> "postgresql://user@host/db") and
+// every "password=" parameter dropped from its query. libpq's other form,
+// "host=/tmp password=secret", loses its password setting the same way.
+std::string UriWithoutPassword(std::string_view uri);
+
+// Every password the URI carries, as written and percent-decoded, so that
+// a message that quotes the URI can be cleaned of them.
+std::vector<std::string> PasswordsIn(std::string_view uri);
+
+// The message with every password replaced by "***".
+std::string WithoutPasswords(std::string message, const std::vector<std::string>& passwords);
+
+}  // namespace qelta::archive

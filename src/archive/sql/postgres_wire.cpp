@@ -1,0 +1,311 @@
+#include "archive/sql/postgres_wire.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "format/round_trip.h"
+
+namespace qelta::archive::pg {
+namespace {
+
+template <typename T>
+void AppendBigEndian(std::string& out, T value) {
+  using U = std::make_unsigned_t<T>;
+  const U bits = static_cast<U>(value);
+  for (int shift = (sizeof(U) - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+std::uint64_t ReadBigEndian(std::string_view bytes) {
+  std::uint64_t value = 0;
+  for (const char c : bytes) value = (value << 8) | static_cast<unsigned char>(c);
+  return value;
+}
+
+// SQLite's conversion of a real to an integer: toward zero, clamped.
+std::int64_t Clamped(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(value);
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  return text;
+}
+
+double TextReal(std::string_view text) {
+  text = Trimmed(text);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// As SQLite reads an integer from text: the leading number, 0 when none.
+std::int64_t TextInt(std::string_view text) {
+  text = Trimmed(text);
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool fraction = end < text.data() + text.size() && (*end == '.' || *end == 'e' || *end == 'E');
+  if (error == std::errc::result_out_of_range || fraction) return Clamped(TextReal(text));
+  return error == std::errc() ? value : 0;
+}
+
+// A bytea's text form: "\x" and two hex digits a byte.
+std::string FromHex(std::string_view text) {
+  std::string out;
+  if (!text.starts_with("\\x")) return std::string(text);
+  for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+    unsigned value = 0;
+    std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
+    out += static_cast<char>(value);
+  }
+  return out;
+}
+
+Cell TextCell(Oid type, std::string_view value) {
+  Cell cell;
+  switch (type) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case OidOid:
+      cell.kind = Cell::Kind::Integer;
+      cell.integer = TextInt(value);
+      return cell;
+    case BoolOid:
+      cell.kind = Cell::Kind::Integer;
+      cell.integer = value == "t" ? 1 : 0;
+      return cell;
+    case Float4Oid:
+    case Float8Oid:
+      cell.kind = Cell::Kind::Real;
+      cell.real = TextReal(value);
+      return cell;
+    case ByteaOid:
+      cell.kind = Cell::Kind::Bytes;
+      cell.owned = FromHex(value);
+      cell.ownsBytes = true;
+      return cell;
+    case NumericOid:
+      cell.kind = Cell::Kind::Decimal;
+      cell.owned = std::string(value);
+      return cell;
+    default:
+      cell.kind = Cell::Kind::Text;
+      cell.raw = value;
+      return cell;
+  }
+}
+
+Cell BinaryCell(Oid type, std::string_view value) {
+  Cell cell;
+  switch (type) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case BoolOid:
+      cell.kind = Cell::Kind::Integer;
+      cell.integer = ReadSigned(value);
+      return cell;
+    case OidOid:
+      cell.kind = Cell::Kind::Integer;
+      cell.integer = static_cast<std::int64_t>(ReadBigEndian(value));
+      return cell;
+    case Float4Oid:
+    case Float8Oid:
+      cell.kind = Cell::Kind::Real;
+      cell.real = ReadFloat(value);
+      return cell;
+    case ByteaOid:
+      cell.kind = Cell::Kind::Bytes;
+      cell.raw = value;
+      return cell;
+    case NumericOid:
+      cell.kind = Cell::Kind::Decimal;
+      cell.owned = NumericText(value);
+      return cell;
+    default:
+      cell.kind = Cell::Kind::Text;
+      cell.raw = value;
+      return cell;
+  }
+}
+
+}  // namespace
+
+bool IsTextType(Oid type) {
+  return type == TextOid || type == VarcharOid || type == BpcharOid || type == NameOid || type == UnknownOid;
+}
+
+bool ReadsInBinary(Oid type) {
+  switch (type) {
+    case BoolOid:
+    case ByteaOid:
+    case Int8Oid:
+    case Int2Oid:
+    case Int4Oid:
+    case OidOid:
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+      return true;
+    default:
+      return IsTextType(type);
+  }
+}
+
+std::string TypeName(Oid type) {
+  switch (type) {
+    case BoolOid:
+      return "boolean";
+    case ByteaOid:
+      return "bytea";
+    case Int8Oid:
+      return "bigint";
+    case Int2Oid:
+      return "smallint";
+    case Int4Oid:
+      return "integer";
+    case TextOid:
+      return "text";
+    case Float4Oid:
+      return "real";
+    case Float8Oid:
+      return "double precision";
+    case VarcharOid:
+      return "character varying";
+    case NumericOid:
+      return "numeric";
+    default:
+      return "type " + std::to_string(type);
+  }
+}
+
+void AppendInt16(std::string& out, std::int16_t value) { AppendBigEndian(out, value); }
+void AppendInt32(std::string& out, std::int32_t value) { AppendBigEndian(out, value); }
+void AppendInt64(std::string& out, std::int64_t value) { AppendBigEndian(out, value); }
+void AppendFloat64(std::string& out, double value) { AppendBigEndian(out, std::bit_cast<std::uint64_t>(value)); }
+void AppendFloat32(std::string& out, float value) { AppendBigEndian(out, std::bit_cast<std::uint32_t>(value)); }
+
+std::int64_t ReadSigned(std::string_view bytes) {
+  const std::uint64_t value = ReadBigEndian(bytes);
+  switch (bytes.size()) {
+    case 1:
+      return static_cast<std::int8_t>(value);
+    case 2:
+      return static_cast<std::int16_t>(value);
+    case 4:
+      return static_cast<std::int32_t>(value);
+    default:
+      return static_cast<std::int64_t>(value);
+  }
+}
+
+double ReadFloat(std::string_view bytes) {
+  if (bytes.size() == 4) return std::bit_cast<float>(static_cast<std::uint32_t>(ReadBigEndian(bytes)));
+  return std::bit_cast<double>(ReadBigEndian(bytes));
+}
+
+// The binary form: digit count, weight (of the first digit, in powers of
+// 10000), sign, display scale, then the digits in base 10000.
+std::string NumericText(std::string_view bytes) {
+  if (bytes.size() < 8) return "0";
+  const int count = static_cast<int>(ReadSigned(bytes.substr(0, 2)));
+  const int weight = static_cast<int>(ReadSigned(bytes.substr(2, 2)));
+  const auto sign = static_cast<std::uint16_t>(ReadBigEndian(bytes.substr(4, 2)));
+  const int scale = static_cast<int>(ReadSigned(bytes.substr(6, 2)));
+  if (sign == 0xC000) return "NaN";
+  if (sign == 0xD000) return "Infinity";
+  if (sign == 0xF000) return "-Infinity";
+  auto digit = [&](int i) -> int {
+    const std::size_t at = 8 + static_cast<std::size_t>(i) * 2;
+    return i >= 0 && i < count && at + 2 <= bytes.size() ? static_cast<int>(ReadSigned(bytes.substr(at, 2))) : 0;
+  };
+  std::string out = sign == 0x4000 ? "-" : "";
+  if (weight < 0) {
+    out += '0';
+  } else {
+    out += std::to_string(digit(0));
+    for (int i = 1; i <= weight; ++i) {
+      const std::string group = std::to_string(digit(i));
+      out.append(4 - group.size(), '0') += group;
+    }
+  }
+  if (scale > 0) {
+    out += '.';
+    std::string fraction;
+    for (int i = weight + 1; static_cast<int>(fraction.size()) < scale; ++i) {
+      const std::string group = std::to_string(digit(i));
+      fraction.append(4 - group.size(), '0') += group;
+    }
+    out += fraction.substr(0, static_cast<std::size_t>(scale));
+  }
+  return out;
+}
+
+Cell DecodeCell(Oid type, bool binary, std::string_view value, bool isNull) {
+  if (isNull) return {};
+  return binary ? BinaryCell(type, value) : TextCell(type, value);
+}
+
+std::int64_t CellInt(const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::Integer:
+      return cell.integer;
+    case Cell::Kind::Real:
+      return Clamped(cell.real);
+    case Cell::Kind::Text:
+    case Cell::Kind::Bytes:
+      return TextInt(cell.Bytes());
+    case Cell::Kind::Decimal:
+      return TextInt(cell.owned);
+    case Cell::Kind::Null:
+      break;
+  }
+  return 0;
+}
+
+double CellReal(const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::Integer:
+      return static_cast<double>(cell.integer);
+    case Cell::Kind::Real:
+      return cell.real;
+    case Cell::Kind::Text:
+    case Cell::Kind::Bytes:
+      return TextReal(cell.Bytes());
+    case Cell::Kind::Decimal:
+      if (cell.owned == "NaN") return std::numeric_limits<double>::quiet_NaN();
+      if (cell.owned.ends_with("Infinity")) {
+        return cell.owned.front() == '-' ? -std::numeric_limits<double>::infinity()
+                                         : std::numeric_limits<double>::infinity();
+      }
+      return TextReal(cell.owned);
+    case Cell::Kind::Null:
+      break;
+  }
+  return 0;
+}
+
+std::string CellText(const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::Integer:
+      return std::to_string(cell.integer);
+    case Cell::Kind::Real:
+      return RoundTripForm(cell.real);
+    case Cell::Kind::Text:
+    case Cell::Kind::Bytes:
+      return std::string(cell.Bytes());
+    case Cell::Kind::Decimal:
+      return cell.owned;
+    case Cell::Kind::Null:
+      break;
+  }
+  return {};
+}
+
+}  // namespace qelta::archive::pg
