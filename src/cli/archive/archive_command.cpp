@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "archive/open_archive.h"
 #include "archive/archive_file.h"
 #include "archive/network_export.h"
 #include "cli/archive/archive_exports.h"
@@ -123,7 +124,8 @@ int Logs(archive::Archive& archive, const Console& console) {
 int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator, const Console& console) {
   const bool adding =
       command.action == ArchiveCommandLine::Action::Add || command.action == ArchiveCommandLine::Action::ImportSatnogs;
-  archive::Archive archive(command.db.empty() ? archive::DefaultArchivePath() : command.db,
+  archive::Archive archive =
+      archive::OpenArchive(command.db.empty() ? archive::DefaultArchivePath() : command.db,
                            adding ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read);
   switch (command.action) {
     case ArchiveCommandLine::Action::Add:

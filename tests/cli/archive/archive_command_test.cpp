@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
+#include "archive_engines.h"
 #include "archive_fixtures.h"
 #include "export/csv_writer.h"
 
@@ -112,12 +114,14 @@ const OverlapCase OverlapCases[] = {
      "last reception: 2026-03-01T12:00:30.750Z\nsatellite time: 10 s to 30 s (0d 00:00:10 to 0d 00:00:30)\n"},
 };
 
-class OverlappingFiles : public ::testing::TestWithParam<OverlapCase> {};
+class OverlappingFiles : public ::testing::TestWithParam<std::tuple<OverlapCase, testing::ArchiveEngine>> {};
 
 TEST_P(OverlappingFiles, GiveTheExactArchiveExport) {
   const TempDir dir;
-  const std::string db = dir.File("archive.sqlite");
-  for (const auto& step : GetParam().steps) {
+  const auto& [overlap, engine] = GetParam();
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, engine, dir.File("archive.sqlite"));
+  const std::string db = where.location;
+  for (const auto& step : overlap.steps) {
     const std::string path = dir.File(step.name);
     if (!step.content.empty()) {
       // A rewritten file must look changed even within the clock's grain.
@@ -132,17 +136,22 @@ TEST_P(OverlappingFiles, GiveTheExactArchiveExport) {
     EXPECT_EQ(run.err, "");
   }
   ASSERT_EQ(RunArchive({"--db", db, "export", "-o", dir.File("all.csv")}).status, 0);
-  EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf(GetParam().exported));
+  EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf(overlap.exported));
   ASSERT_EQ(RunArchive({"--db", db, "export", "--utc", "-o", dir.File("utc.csv")}).status, 0);
-  EXPECT_EQ(testing::ReadFile(dir.File("utc.csv")), CsvOf(GetParam().exported, GetParam().utcFields));
-  if (!GetParam().stats.empty()) {
+  EXPECT_EQ(testing::ReadFile(dir.File("utc.csv")), CsvOf(overlap.exported, overlap.utcFields));
+  if (!overlap.stats.empty()) {
     const RunResult stats = RunArchive({"--db", db, "stats"});
-    EXPECT_EQ(stats.out, "archive: " + db + "\n" + GetParam().stats);
+    EXPECT_EQ(stats.out, "archive: " + db + "\n" + overlap.stats);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Archive, OverlappingFiles, ::testing::ValuesIn(OverlapCases),
-                         [](const auto& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Archive, OverlappingFiles,
+                         ::testing::Combine(::testing::ValuesIn(OverlapCases),
+                                            ::testing::ValuesIn(testing::ArchiveEngines())),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).title) + "On" +
+                                  testing::EngineName(std::get<1>(info.param));
+                         });
 
 TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
   const TempDir dir;
