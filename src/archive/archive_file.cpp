@@ -197,7 +197,8 @@ std::unique_ptr<SqlConnection> OpenArchiveFile(const std::string& path, ArchiveA
   // With the write-ahead log, a commit survives a killed program; only a
   // power cut may lose the last ones, never the archive's consistency.
   db.Execute("PRAGMA synchronous = NORMAL");
-  db.Execute("PRAGMA cache_size = -65536");
+  // Room for the beacons' key index of a large add: spilled pages cost it most.
+  db.Execute("PRAGMA cache_size = -262144");
   // Reading through a mapping rather than a system call per page: several
   // times quicker for the whole-archive reads of trends and exports.
   db.Execute("PRAGMA mmap_size = 4294967296");

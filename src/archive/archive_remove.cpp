@@ -19,6 +19,8 @@ std::uint64_t RowsOf(SqlStatement& statement) {
   return rows;
 }
 
+// The beacons the log's receptions were of, each with what remains of
+// its receptions: the earliest time and the first (none: it goes).
 void RemoveLog(SqlConnection& sql, std::int64_t logId, RemoveReport& report) {
   const auto bound = [&](const char* statement) {
     auto prepared = sql.Prepare(statement);
@@ -26,25 +28,26 @@ void RemoveLog(SqlConnection& sql, std::int64_t logId, RemoveReport& report) {
     return prepared;
   };
   sql.Execute(
-      "CREATE TEMPORARY TABLE IF NOT EXISTS touched_beacons (beacon_id BIGINT PRIMARY KEY, gone INTEGER NOT NULL)");
+      "CREATE TEMPORARY TABLE IF NOT EXISTS touched_beacons (beacon_id BIGINT PRIMARY KEY, first_ms BIGINT,"
+      " first_reception BIGINT)");
   sql.Execute("DELETE FROM touched_beacons");
-  bound("INSERT INTO touched_beacons (beacon_id, gone) SELECT DISTINCT beacon_id, 0 FROM receptions WHERE log_id = ?1")
-      ->Run();
+  bound("INSERT INTO touched_beacons (beacon_id) SELECT DISTINCT beacon_id FROM receptions WHERE log_id = ?1")->Run();
   report.receptions += RowsOf(*bound("DELETE FROM receptions WHERE log_id = ?1 RETURNING id"));
   sql.Execute(
-      "UPDATE touched_beacons SET gone = 1 WHERE NOT EXISTS"
-      " (SELECT 1 FROM receptions r WHERE r.beacon_id = touched_beacons.beacon_id)");
-  report.beacons += static_cast<std::uint64_t>(sql.QueryInt("SELECT count(*) FROM touched_beacons WHERE gone = 1"));
+      "UPDATE touched_beacons SET first_ms = f.first_ms, first_reception = f.first_reception FROM"
+      " (SELECT r.beacon_id, min(r.received_ms) AS first_ms, min(r.id) AS first_reception FROM receptions r"
+      " JOIN touched_beacons t ON t.beacon_id = r.beacon_id GROUP BY r.beacon_id) f"
+      " WHERE touched_beacons.beacon_id = f.beacon_id");
+  report.beacons +=
+      static_cast<std::uint64_t>(sql.QueryInt("SELECT count(*) FROM touched_beacons WHERE first_reception IS NULL"));
   sql.Execute(
-      "DELETE FROM beacon_values WHERE beacon_id IN (SELECT beacon_id FROM touched_beacons WHERE gone = 1);"
-      "DELETE FROM beacons WHERE id IN (SELECT beacon_id FROM touched_beacons WHERE gone = 1);"
-      "UPDATE beacons SET"
-      " received_ms = (SELECT min(r.received_ms) FROM receptions r WHERE r.beacon_id = beacons.id),"
-      " log_id = (SELECT r.log_id FROM receptions r WHERE r.beacon_id = beacons.id ORDER BY r.id LIMIT 1)"
-      " WHERE id IN (SELECT beacon_id FROM touched_beacons WHERE gone = 0)");
+      "DELETE FROM beacon_values WHERE beacon_id IN (SELECT beacon_id FROM touched_beacons WHERE first_reception IS "
+      "NULL);"
+      "DELETE FROM beacons WHERE id IN (SELECT beacon_id FROM touched_beacons WHERE first_reception IS NULL);"
+      "UPDATE beacons SET received_ms = t.first_ms, log_id = r.log_id FROM touched_beacons t"
+      " JOIN receptions r ON r.id = t.first_reception WHERE beacons.id = t.beacon_id");
   std::vector<BeaconTime> times;
-  auto kept = sql.Prepare(
-      "SELECT b.id, b.received_ms FROM beacons b JOIN touched_beacons t ON t.beacon_id = b.id WHERE t.gone = 0");
+  auto kept = sql.Prepare("SELECT beacon_id, first_ms FROM touched_beacons WHERE first_reception IS NOT NULL");
   while (kept->Step()) times.emplace_back(kept->Int(0), kept->OptionalInt(1));
   kept->Reset();
   SetValueTimes(sql, times);

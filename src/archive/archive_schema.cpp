@@ -51,9 +51,7 @@ std::string ReceptionsTable(const SqlDialect& d) {
 constexpr const char* Indexes =
     "CREATE INDEX beacons_by_time ON beacons (received_ms);"
     "CREATE INDEX receptions_by_log ON receptions (log_id);"
-    "CREATE INDEX receptions_by_beacon ON receptions (beacon_id);"
-    "CREATE INDEX receptions_by_time ON receptions (received_ms);"
-    "CREATE INDEX beacon_values_by_time ON beacon_values (received_ms)";
+    "CREATE INDEX receptions_by_time ON receptions (received_ms)";
 
 }  // namespace
 
