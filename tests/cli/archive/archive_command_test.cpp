@@ -153,6 +153,33 @@ INSTANTIATE_TEST_SUITE_P(Archive, OverlappingFiles,
                                   testing::EngineName(std::get<1>(info.param));
                          });
 
+// A station given to add names the log in logs and its receptions in the
+// export; remove takes a log out by id or path, and says which it did not
+// find while doing the others.
+TEST(ArchiveCommand, StationAndRemove) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite");
+  testing::WriteFile(dir.File("a.kss"), testing::LogOf({1, 2}));
+  testing::WriteFile(dir.File("b.kss"), testing::LogOf({2, 3}));
+  testing::WriteFile(dir.File("c.kss"), testing::LogOf({4}));
+  ASSERT_EQ(RunArchive({"--db", db, "add", "--station", "JA1YXP", dir.File("a.kss")}).status, 0);
+  ASSERT_EQ(RunArchive({"--db", db, "add", dir.File("b.kss"), dir.File("c.kss")}).status, 0);
+  const RunResult logs = RunArchive({"--db", db, "logs"});
+  EXPECT_NE(logs.out.find("1 " + dir.File("a.kss") + ": KISS log, station JA1YXP, added "), std::string::npos)
+      << logs.out;
+  ASSERT_EQ(RunArchive({"--db", db, "export", "--receptions", "-o", dir.File("receptions.csv")}).status, 0);
+  const std::string receptions = testing::ReadFile(dir.File("receptions.csv"));
+  EXPECT_NE(receptions.find("\n1,,JA1YXP,"), std::string::npos) << receptions;
+
+  const RunResult removed = RunArchive({"--db", db, "remove", "1", dir.File("nothing.kss"), dir.File("c.kss")});
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_EQ(removed.out, "1: removed, 2 receptions, 1 beacons no other file had\n" + dir.File("c.kss") +
+                             ": removed, 1 receptions, 1 beacons no other file had\n");
+  EXPECT_EQ(removed.err, "qelta-archive: '" + db + "': no archived file at '" + dir.File("nothing.kss") + "'\n");
+  ASSERT_EQ(RunArchive({"--db", db, "export", "-o", dir.File("all.csv")}).status, 0);
+  EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf({2, 3}));
+}
+
 TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
   const TempDir dir;
   const std::string db = dir.File("archive.sqlite");
