@@ -50,7 +50,7 @@ void BM_OpenArchive100k(benchmark::State& state) {
   const auto access = state.range(0) == 0 ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read;
   for (auto _ : state) {
     archive::Archive archive(path, access);
-    benchmark::DoNotOptimize(archive.Db().Handle());
+    benchmark::DoNotOptimize(&archive.Db());
   }
   state.counters["bytes/beacon"] = static_cast<double>(fs::file_size(path)) / 100'000;
   state.SetLabel(state.range(0) == 0 ? "for writing" : "for reading");
@@ -61,7 +61,7 @@ void BM_OpenArchiveForWriting1M(benchmark::State& state) {
   const std::string path = ArchiveOf(1'000'000);
   for (auto _ : state) {
     archive::Archive archive(path);
-    benchmark::DoNotOptimize(archive.Db().Handle());
+    benchmark::DoNotOptimize(&archive.Db());
   }
 }
 BENCHMARK(BM_OpenArchiveForWriting1M)->Unit(benchmark::kMillisecond)->UseRealTime();

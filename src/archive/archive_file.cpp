@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <filesystem>
 
 #include "archive/archive_schema.h"
+#include "archive/archive_upgrade.h"
+#include "archive/sql/sqlite_connection.h"
 #include "model/error.h"
 
 namespace qelta::archive {
@@ -89,13 +92,15 @@ std::string FileUri(const std::string& path) {
   return uri;
 }
 
-// The tables of the archive's own version: rows before version 4, blocks since.
+// The tables of the archive's own version: rows, but blocks in version 4,
+// and the values and meta table since 5.
 bool HasTables(Database& db) {
-  const bool blocks = db.QueryInt("PRAGMA user_version") >= 4;
-  return db.QueryInt(blocks ? "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                              " AND name IN ('logs', 'beacon_blocks', 'reception_blocks')"
-                            : "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                              " AND name IN ('logs', 'beacons', 'receptions')") == 3;
+  const auto version = db.QueryInt("PRAGMA user_version");
+  const std::string tables = version == 4   ? "'logs', 'beacon_blocks', 'reception_blocks'"
+                             : version >= 5 ? "'logs', 'beacons', 'receptions', 'beacon_values', 'meta'"
+                                            : "'logs', 'beacons', 'receptions'";
+  const auto wanted = static_cast<std::int64_t>(std::count(tables.begin(), tables.end(), ',') + 1);
+  return db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (" + tables + ")") == wanted;
 }
 
 // Whole-file check through SQLite without locks or journal files, as if the
@@ -128,10 +133,10 @@ void CreateArchive(const std::string& path) {
   if (fd < 0) throw QeltaError(Quote(path) + ": cannot create the archive (" + std::strerror(errno) + ")");
   ::close(fd);
   try {
-    Database db(temp, SQLITE_OPEN_READWRITE, Quote(path));
-    db.Execute("PRAGMA journal_mode = WAL");
-    WriteTransaction transaction(db);
-    CreateSchema(db);
+    SqliteConnection sql(Database(temp, SQLITE_OPEN_READWRITE, Quote(path)));
+    sql.Execute("PRAGMA journal_mode = WAL");
+    SqlTransactionScope transaction(sql, SqlTransaction::Write);
+    CreateSchema(sql);
     transaction.Commit();
   } catch (...) {
     ::unlink(temp.c_str());
@@ -145,11 +150,11 @@ void CreateArchive(const std::string& path) {
   }
 }
 
-void Upgrade(Database& db, const std::string& path) {
-  WriteTransaction transaction(db);
-  const auto version = db.QueryInt("PRAGMA user_version");
+void Upgrade(SqliteConnection& sql, const std::string& path) {
+  SqlTransactionScope transaction(sql, SqlTransaction::Write);
+  const auto version = sql.QueryInt("PRAGMA user_version");
   if (version > CurrentSchemaVersion) throw QeltaError(TooNew(path, version));
-  if (version < CurrentSchemaVersion) UpgradeSchema(db, static_cast<int>(version));
+  if (version < CurrentSchemaVersion) UpgradeSchema(sql, static_cast<int>(version));
   transaction.Commit();
 }
 
@@ -167,7 +172,7 @@ void GiveBackFreedPages(Database& db) {
 
 }  // namespace
 
-Database OpenArchiveFile(const std::string& path, ArchiveAccess access) {
+std::unique_ptr<SqlConnection> OpenArchiveFile(const std::string& path, ArchiveAccess access) {
   if (path.empty()) throw QeltaError("no archive path given");
   std::error_code error;
   if (!fs::exists(path, error) && !error) {
@@ -192,15 +197,19 @@ Database OpenArchiveFile(const std::string& path, ArchiveAccess access) {
   // With the write-ahead log, a commit survives a killed program; only a
   // power cut may lose the last ones, never the archive's consistency.
   db.Execute("PRAGMA synchronous = NORMAL");
-  db.Execute("PRAGMA cache_size = -65536");
+  // Room for the beacons' key index of a large add: spilled pages cost it most.
+  db.Execute("PRAGMA cache_size = -262144");
   // Reading through a mapping rather than a system call per page: several
   // times quicker for the whole-archive reads of trends and exports.
   db.Execute("PRAGMA mmap_size = 4294967296");
+  // An add stages its receptions in a temporary table: in memory, not a file.
+  db.Execute("PRAGMA temp_store = MEMORY");
+  auto sql = std::make_unique<SqliteConnection>(std::move(db));
   if (version < CurrentSchemaVersion || headerVersion < CurrentSchemaVersion) {
-    Upgrade(db, path);
-    GiveBackFreedPages(db);
+    Upgrade(*sql, path);
+    GiveBackFreedPages(sql->Db());
   }
-  return db;
+  return sql;
 }
 
 std::string DefaultArchivePath() {

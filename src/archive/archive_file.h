@@ -1,8 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "archive/sqlite_db.h"
+#include "archive/sql/sql_connection.h"
 
 namespace qelta::archive {
 
@@ -20,7 +21,8 @@ enum class ArchiveAccess { ReadWrite, Read };
 // refused the same way. Reading alone cannot change the file, so it skips
 // that check (seconds on a large archive): damage is reported by SQLite
 // where the reading meets it.
-Database OpenArchiveFile(const std::string& path, ArchiveAccess access = ArchiveAccess::ReadWrite);
+std::unique_ptr<SqlConnection> OpenArchiveFile(const std::string& path,
+                                               ArchiveAccess access = ArchiveAccess::ReadWrite);
 
 // The default archive: $XDG_DATA_HOME/qelta/archive.sqlite, else
 // ~/.local/share/qelta/archive.sqlite. Throws QeltaError when neither

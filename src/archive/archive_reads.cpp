@@ -1,95 +1,132 @@
-// The archive's reads for exports and listings: by reception time, cut to
-// a span of it, and the files with what each brought. Today's storage keeps
-// beacons and receptions in archive order, so these gather and sort.
+// The archive's reads: in archive order, by reception time (cut to a span
+// of it), the totals, and the files with what each brought.
 
 #include <algorithm>
-#include <array>
+#include <limits>
+#include <map>
 
 #include "archive/archive.h"
-#include "archive/reception_blocks.h"
-#include "ingest/beacon_check.h"
 
 namespace qelta::archive {
 namespace {
 
-// Orders by time, those of unknown time last; stable, so archive order
-// stays among equal times.
-template <typename Row>
-void SortByTime(std::vector<Row>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    if (!a.receivedMs || !b.receivedMs) return a.receivedMs.has_value() && !b.receivedMs.has_value();
-    return *a.receivedMs < *b.receivedMs;
-  });
+constexpr const char* BeaconColumns = "SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons";
+
+void VisitBeacons(SqlStatement& read, const std::function<void(const ArchivedBeacon&)>& visit) {
+  while (read.Step()) visit(ArchivedBeacon{read.Int(0), read.Bytes(1), read.Real(2), read.OptionalInt(3), read.Int(4)});
+  read.Reset();
 }
 
-// A beacon held past its block's life.
-struct HeldBeacon {
-  std::int64_t id = 0, logId = 0;
-  std::optional<std::int64_t> receivedMs;
-  double satTime = 0;
-  std::array<std::uint8_t, TelemetrySize> telemetry{};
-};
-
-void AddToLog(ArchivedLog& log, const std::optional<std::int64_t>& ms) {
-  ++log.beacons;
-  if (!ms) return;
-  log.firstReceivedMs = std::min(log.firstReceivedMs.value_or(*ms), *ms);
-  log.lastReceivedMs = std::max(log.lastReceivedMs.value_or(*ms), *ms);
-}
-
-// The log with the id, or nothing for an id no row has (a damaged file's).
-ArchivedLog* LogById(std::vector<ArchivedLog>& logs, std::int64_t id) {
-  const auto found = std::lower_bound(logs.begin(), logs.end(), id,
-                                      [](const ArchivedLog& log, std::int64_t wanted) { return log.id < wanted; });
-  return found != logs.end() && found->id == id ? &*found : nullptr;
+// A cut's ends as bounds for "received_ms >= ?1 AND received_ms < ?2".
+void BindCut(SqlStatement& read, const TimeCut& cut) {
+  read.Bind(1, cut.fromMs.value_or(std::numeric_limits<std::int64_t>::min()));
+  read.Bind(2, cut.toMs.value_or(std::numeric_limits<std::int64_t>::max()));
 }
 
 }  // namespace
 
-void Archive::ForEachBeaconByTime(const TimeCut& cut, const std::function<void(const ArchivedBeacon&)>& visit) {
-  std::vector<HeldBeacon> held;
-  ForEachBeacon([&](const ArchivedBeacon& beacon) {
-    if (!cut.Takes(beacon.receivedMs)) return;
-    HeldBeacon& h = held.emplace_back(HeldBeacon{beacon.id, beacon.logId, beacon.receivedMs, beacon.satTime, {}});
-    std::copy_n(beacon.telemetry.begin(), std::min(beacon.telemetry.size(), h.telemetry.size()), h.telemetry.begin());
-  });
-  SortByTime(held);
-  for (const HeldBeacon& h : held) visit(ArchivedBeacon{h.id, h.telemetry, h.satTime, h.receivedMs, h.logId});
+void Archive::ForEachBeacon(const std::function<void(const ArchivedBeacon&)>& visit) {
+  InOneSnapshot([&] { VisitBeacons(*m_sql->Prepare(std::string(BeaconColumns) + " ORDER BY id"), visit); });
 }
 
-void Archive::ForEachReceptionByTime(const TimeCut& cut, const std::function<void(const SourcedReception&)>& visit) {
-  std::vector<ArchivedReception> receptions;
-  std::vector<std::string> paths;
+void Archive::ForEachReception(const std::function<void(const ArchivedReception&)>& visit) {
   InOneSnapshot([&] {
-    paths = LogPaths();
-    ForEachReception([&](const ArchivedReception& r) {
-      if (cut.Takes(r.receivedMs)) receptions.push_back(r);
-    });
+    auto read = m_sql->Prepare("SELECT beacon_id, log_id, position, received_ms FROM receptions ORDER BY id");
+    while (read->Step()) {
+      visit(ArchivedReception{read->Int(0), read->Int(1), static_cast<std::uint64_t>(read->Int(2)),
+                              read->OptionalInt(3)});
+    }
   });
-  SortByTime(receptions);
-  // No station is archived yet: the file names the source.
-  static const std::string Unknown;
-  for (const ArchivedReception& r : receptions) {
-    const auto logId = static_cast<std::size_t>(r.logId);
-    const std::string& source = r.logId > 0 && logId < paths.size() ? paths[logId] : Unknown;
-    visit(SourcedReception{r.beaconId, r.receivedMs, source, r.position});
+}
+
+std::vector<std::string> Archive::LogPaths() {
+  std::vector<std::string> paths(1);
+  auto read = m_sql->Prepare("SELECT id, path FROM logs ORDER BY id");
+  // One log a pass, a few passes a day: 2^24 logs (16.7 million) are
+  // thousands of years of passes. An id beyond that (or below 1) is a
+  // damaged file's, left out rather than made room for.
+  constexpr std::int64_t MostLogs = std::int64_t{1} << 24;
+  while (read->Step()) {
+    if (read->Int(0) < 1 || read->Int(0) > MostLogs) continue;
+    const auto id = static_cast<std::size_t>(read->Int(0));
+    if (paths.size() <= id) paths.resize(id + 1);
+    paths[id] = read->Text(1);
   }
+  return paths;
+}
+
+ArchiveStats Archive::Stats() {
+  ArchiveStats stats;
+  InOneSnapshot([&] {  // one snapshot for all the numbers
+    auto beacons = m_sql->Prepare("SELECT count(*), min(sat_time), max(sat_time) FROM beacons");
+    if (beacons->Step()) {
+      stats.beacons = beacons->Int(0);
+      stats.firstSatTime = beacons->OptionalReal(1);
+      stats.lastSatTime = beacons->OptionalReal(2);
+    }
+    beacons->Reset();
+    auto receptions = m_sql->Prepare("SELECT count(*), min(received_ms), max(received_ms) FROM receptions");
+    if (receptions->Step()) {
+      stats.receptions = receptions->Int(0);
+      stats.firstReceivedMs = receptions->OptionalInt(1);
+      stats.lastReceivedMs = receptions->OptionalInt(2);
+    }
+    receptions->Reset();
+    stats.logs = m_sql->QueryInt("SELECT count(*) FROM logs");
+  });
+  return stats;
+}
+
+void Archive::ForEachBeaconByTime(const TimeCut& cut, const std::function<void(const ArchivedBeacon&)>& visit) {
+  InOneSnapshot([&] {
+    auto timed = m_sql->Prepare(std::string(BeaconColumns) +
+                                " WHERE received_ms >= ?1 AND received_ms < ?2 ORDER BY received_ms, id");
+    BindCut(*timed, cut);
+    VisitBeacons(*timed, visit);
+    if (cut.Cuts()) return;
+    VisitBeacons(*m_sql->Prepare(std::string(BeaconColumns) + " WHERE received_ms IS NULL ORDER BY id"), visit);
+  });
+}
+
+// The station when the reception or its file names one, else the file.
+void Archive::ForEachReceptionByTime(const TimeCut& cut, const std::function<void(const SourcedReception&)>& visit) {
+  constexpr const char* Columns =
+      "SELECT r.beacon_id, r.received_ms, coalesce(r.station, l.station, l.path), r.position"
+      " FROM receptions r JOIN logs l ON l.id = r.log_id";
+  const auto visitAll = [&](SqlStatement& read) {
+    while (read.Step()) {
+      visit(SourcedReception{read.Int(0), read.OptionalInt(1), read.Text(2), static_cast<std::uint64_t>(read.Int(3))});
+    }
+    read.Reset();
+  };
+  InOneSnapshot([&] {
+    auto timed = m_sql->Prepare(std::string(Columns) +
+                                " WHERE r.received_ms >= ?1 AND r.received_ms < ?2 ORDER BY r.received_ms, r.id");
+    BindCut(*timed, cut);
+    visitAll(*timed);
+    if (cut.Cuts()) return;
+    visitAll(*m_sql->Prepare(std::string(Columns) + " WHERE r.received_ms IS NULL ORDER BY r.id"));
+  });
 }
 
 std::vector<ArchivedLog> Archive::Logs() {
   std::vector<ArchivedLog> logs;
   InOneSnapshot([&] {
-    Statement read = m_db.Prepare("SELECT id, path, kind, added_ms FROM logs ORDER BY id");
-    while (read.Step()) {
-      const auto kind = read.Int(2) == 1 ? SourceKind::NetworkExport : SourceKind::KissLog;
-      logs.push_back(ArchivedLog{read.Int(0), read.Text(1), kind, read.Int(3), 0, 0, {}, {}});
+    auto read = m_sql->Prepare(
+        "SELECT l.id, l.path, l.kind, l.added_ms, coalesce(l.station, ''), r.count, r.first_ms, r.last_ms"
+        " FROM logs l LEFT JOIN (SELECT log_id, count(*) AS count, min(received_ms) AS first_ms,"
+        " max(received_ms) AS last_ms FROM receptions GROUP BY log_id) r ON r.log_id = l.id ORDER BY l.id");
+    while (read->Step()) {
+      const auto kind = read->Int(2) == 1 ? SourceKind::NetworkExport : SourceKind::KissLog;
+      logs.push_back(ArchivedLog{read->Int(0), read->Text(1), kind, read->Int(3),
+                                 static_cast<std::uint64_t>(read->OptionalInt(5).value_or(0)), 0, read->OptionalInt(6),
+                                 read->OptionalInt(7), read->Text(4)});
     }
-    ForEachReception([&](const ArchivedReception& r) {
-      if (ArchivedLog* log = LogById(logs, r.logId)) AddToLog(*log, r.receivedMs);
-    });
-    ForEachBeacon([&](const ArchivedBeacon& beacon) {
-      if (ArchivedLog* log = LogById(logs, beacon.logId)) ++log->newBeacons;
-    });
+    read->Reset();
+    std::map<std::int64_t, std::uint64_t> firsts;
+    auto brought = m_sql->Prepare("SELECT log_id, count(*) FROM beacons GROUP BY log_id");
+    while (brought->Step()) firsts[brought->Int(0)] = static_cast<std::uint64_t>(brought->Int(1));
+    for (ArchivedLog& log : logs) log.newBeacons = firsts.count(log.id) ? firsts[log.id] : 0;
   });
   return logs;
 }

@@ -1,90 +1,105 @@
 #include "archive/archive_schema.h"
 
-#include <map>
-#include <optional>
-#include <string>
-
-#include "archive/beacon_appender.h"
-#include "archive/reception_blocks.h"
-#include "archive/sqlite_db.h"
+#include "archive/beacon_values.h"
+#include "archive/sql/sql_connection.h"
 
 namespace qelta::archive {
 namespace {
 
-constexpr const char* LogsTable =
-    "CREATE TABLE logs ("
-    " id INTEGER PRIMARY KEY,"
-    " kind INTEGER NOT NULL,"  // 0 KISS log, 1 network export
-    " path TEXT NOT NULL,"
-    " size INTEGER NOT NULL,"
-    " mtime_ns INTEGER NOT NULL,"
-    " added_ms INTEGER NOT NULL,"
-    " UNIQUE (path, size, mtime_ns, kind))";
-
-void SetVersion(Database& db) {
-  db.Execute("PRAGMA application_id = " + std::to_string(ArchiveApplicationId));
-  db.Execute("PRAGMA user_version = " + std::to_string(CurrentSchemaVersion));
+std::string LogsTable(const SqlDialect& d) {
+  return "CREATE TABLE logs ("
+         " id " +
+         std::string(d.idColumn) +
+         ","
+         " kind INTEGER NOT NULL,"  // 0 KISS log, 1 network export
+         " path TEXT NOT NULL,"
+         " size BIGINT NOT NULL,"
+         " mtime_ns BIGINT NOT NULL,"
+         " added_ms BIGINT NOT NULL,"
+         " station TEXT,"
+         " UNIQUE (path, size, mtime_ns, kind))";
 }
 
-// The beacons of versions 2 and 3: a row each, its first log and earliest
-// reception time beside it.
-constexpr const char* BeaconRows = "SELECT id, telemetry, sat_time, received_ms, log_id FROM beacons ORDER BY id";
-// Version 1 had beacons (id, telemetry, sat_time) and nothing more: the
-// rest is found among the receptions.
-constexpr const char* BeaconRowsOfVersion1 =
-    "SELECT b.id, b.telemetry, b.sat_time,"
-    " (SELECT min(received_ms) FROM receptions r WHERE r.beacon_id = b.id),"
-    " (SELECT log_id FROM receptions r WHERE r.beacon_id = b.id ORDER BY r.id LIMIT 1)"
-    " FROM beacons b ORDER BY b.id";
-
-// Versions 1 to 3 kept a row per beacon and per reception (and version 3
-// the beacons again in blocks): the rows become blocks, in the same order.
-// Ids are made consecutive, should a row ever have gone missing.
-void UpgradeFromRows(Database& db, const char* beaconRows) {
-  CreateBeaconBlocks(db);
-  std::map<std::int64_t, std::int64_t> renumbered;
-  Statement beacons = db.Prepare(beaconRows);
-  {
-    BeaconAppender appender(db);
-    while (beacons.Step()) {
-      const std::int64_t id = appender.Append(beacons.Blob(1), beacons.Real(2), beacons.OptionalInt(3), beacons.Int(4));
-      if (id != beacons.Int(0)) renumbered[beacons.Int(0)] = id;
-    }
-    appender.Finish();
-  }
-  CreateReceptionBlocks(db);
-  Statement receptions =
-      db.Prepare("SELECT log_id, beacon_id, position, received_ms FROM receptions ORDER BY log_id, id");
-  std::optional<ReceptionAppender> log;
-  std::int64_t logId = 0;
-  while (receptions.Step()) {
-    if (!log || receptions.Int(0) != logId) {
-      if (log) log->Finish();
-      logId = receptions.Int(0);
-      log.emplace(db, logId);
-    }
-    const auto moved = renumbered.find(receptions.Int(1));
-    log->Add(moved == renumbered.end() ? receptions.Int(1) : moved->second,
-             static_cast<std::uint64_t>(receptions.Int(2)), receptions.OptionalInt(3));
-  }
-  if (log) log->Finish();
-  beacons.Reset();
-  receptions.Reset();
-  db.Execute("DROP TABLE receptions; DROP TABLE beacons; DROP TABLE IF EXISTS trend_blocks");
+std::string BeaconsTable(const SqlDialect& d) {
+  return "CREATE TABLE beacons ("
+         " id " +
+         std::string(d.idColumn) +
+         ","
+         " telemetry " +
+         std::string(d.bytesType) +
+         " NOT NULL UNIQUE,"
+         " sat_time " +
+         std::string(d.doubleType) +
+         " NOT NULL,"
+         " received_ms BIGINT,"
+         " log_id BIGINT NOT NULL REFERENCES logs(id))";
 }
+
+std::string ReceptionsTable(const SqlDialect& d) {
+  return "CREATE TABLE receptions ("
+         " id " +
+         std::string(d.idColumn) +
+         ","
+         " beacon_id BIGINT NOT NULL REFERENCES beacons(id),"
+         " log_id BIGINT NOT NULL REFERENCES logs(id),"
+         " position BIGINT NOT NULL,"
+         " received_ms BIGINT,"
+         " station TEXT)";
+}
+
+// For the exports by time, the listing of logs and removing one.
+constexpr const char* Indexes =
+    "CREATE INDEX beacons_by_time ON beacons (received_ms);"
+    "CREATE INDEX receptions_by_log ON receptions (log_id);"
+    "CREATE INDEX receptions_by_time ON receptions (received_ms)";
 
 }  // namespace
 
-void CreateSchema(Database& db) {
-  db.Execute(LogsTable);
-  CreateBeaconBlocks(db);
-  CreateReceptionBlocks(db);
-  SetVersion(db);
+std::string KeyColumn(const SqlConnection& sql) {
+  return sql.Engine() == SqlEngine::Sqlite ? "INTEGER PRIMARY KEY" : "BIGINT PRIMARY KEY";
 }
 
-void UpgradeSchema(Database& db, int fromVersion) {
-  UpgradeFromRows(db, fromVersion <= 1 ? BeaconRowsOfVersion1 : BeaconRows);
-  SetVersion(db);
+void CreateRowTables(SqlConnection& sql) {
+  const SqlDialect& d = sql.Dialect();
+  sql.Execute("CREATE TABLE meta (name TEXT PRIMARY KEY, value BIGINT NOT NULL)");
+  sql.Execute(BeaconsTable(d));
+  sql.Execute(ReceptionsTable(d));
+  sql.Execute(BeaconValuesTable(sql));
+  SetSchemaVersion(sql);
+  RecordValuesDecoding(sql);
+}
+
+void CreateIndexes(SqlConnection& sql) { sql.Execute(Indexes); }
+
+void CreateSchema(SqlConnection& sql) {
+  sql.Execute(LogsTable(sql.Dialect()));
+  CreateRowTables(sql);
+  CreateIndexes(sql);
+}
+
+void SetSchemaVersion(SqlConnection& sql) {
+  sql.Execute("DELETE FROM meta WHERE name = 'schema_version'");
+  sql.Prepare("INSERT INTO meta (name, value) VALUES ('schema_version', ?1)")
+      ->Bind(1, std::int64_t{CurrentSchemaVersion})
+      .Run();
+  if (sql.Engine() != SqlEngine::Sqlite) return;
+  sql.Execute("PRAGMA application_id = " + std::to_string(ArchiveApplicationId));
+  sql.Execute("PRAGMA user_version = " + std::to_string(CurrentSchemaVersion));
+}
+
+// Where the engines differ: each lists its tables its own way.
+bool HasTable(SqlConnection& sql, const std::string& name) {
+  auto query = sql.Prepare(sql.Engine() == SqlEngine::Sqlite
+                               ? "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"
+                               : "SELECT count(*) FROM information_schema.tables"
+                                 " WHERE table_schema = current_schema() AND table_name = ?1");
+  query->Bind(1, std::string_view(name));
+  return query->Step() && query->Int(0) > 0;
+}
+
+std::int64_t SchemaVersion(SqlConnection& sql) {
+  if (!HasTable(sql, "meta")) return 0;
+  return sql.QueryInt("SELECT value FROM meta WHERE name = 'schema_version'");
 }
 
 }  // namespace qelta::archive

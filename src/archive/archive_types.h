@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "ingest/beacon_check.h"
 
@@ -38,6 +39,14 @@ struct Reception {
   std::optional<std::int64_t> receivedMs;
 };
 
+// One reception as archived.
+struct ArchivedReception {
+  std::int64_t beaconId = 0;
+  std::int64_t logId = 0;
+  std::uint64_t position = 0;  // byte offset in a log, line in an export
+  std::optional<std::int64_t> receivedMs;
+};
+
 // Takes the receptions of a file being added, one at a time.
 using ReceptionSink = std::function<void(const Reception&)>;
 
@@ -47,6 +56,13 @@ struct AddReport {
   std::uint64_t added = 0;       // beacons new to the archive
   std::uint64_t known = 0;       // beacons archived before (or twice in this file)
   bool alreadyArchived = false;  // this very file was archived before; nothing added
+};
+
+// What removing an archived file did.
+struct RemoveReport {
+  std::uint64_t logs = 0;        // rows of files removed
+  std::uint64_t receptions = 0;  // their receptions
+  std::uint64_t beacons = 0;     // beacons no other file had received
 };
 
 // A span of reception times, from inclusive, to exclusive, either end

@@ -8,8 +8,9 @@
 #include <cmath>
 #include <numeric>
 
-#include "archive/beacon_blocks.h"
-#include "ingest/telemetry_decoder.h"
+#include "archive/sql/sql_connection.h"
+#include "format/column_name.h"
+#include "model/channel_catalogue.h"
 
 namespace qelta::archive {
 namespace {
@@ -25,8 +26,6 @@ std::size_t UpperBound(std::span<const double> xs, std::span<const std::uint32_t
       std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) { return xs[i] <= x; }) - sorted.begin());
 }
 
-constexpr int SatTimeChannel = 3;
-
 // Room for a whole archive's column, asked to be backed by huge pages
 // where the system lends them: fresh memory for a million beacons is
 // otherwise thousands of page faults, which cost more than the reading.
@@ -39,48 +38,37 @@ void ReserveColumn(std::vector<T>& column, std::size_t count) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
 }
 
-// Satellite time and the channels asked for, so each beacon's bytes are
-// converted only for what is charted.
-void DecodeRun(const BeaconColumns& run, std::span<const ChannelDecoder> decoders, TrendTable& table) {
-  std::array<std::uint8_t, BeaconLength> frame{};  // the telemetry at its place in a frame
-  const ChannelDecoder satTime = DecoderOf(SatTimeChannel);
-  for (std::size_t b = 0; b < run.count; ++b) {
-    const auto telemetry = run.Telemetry(b);
-    std::copy(telemetry.begin(), telemetry.end(), frame.begin() + TelemetryOffset);
-    table.satTime.push_back(satTime(frame));
-    for (std::size_t c = 0; c < decoders.size(); ++c) table.values[c].push_back(decoders[c](frame));
-    table.order.push_back(run.first + static_cast<std::int64_t>(b));
-    table.receivedMs.push_back(run.ReceivedMs(b));
-    table.logId.push_back(run.LogId(b));
-  }
+std::string TrendQuery(std::span<const int> channels) {
+  std::string query = "SELECT v.beacon_id, v.received_ms, v.sat_time, b.log_id";
+  for (const int channel : channels) query += ", v." + ColumnName(Channel(channel).label.Name);
+  return query + " FROM beacon_values v JOIN beacons b ON b.id = v.beacon_id ORDER BY v.beacon_id";
 }
 
 }  // namespace
 
-// The blocks come straight from SQLite's pages and are decoded where they
-// lie: no copy, no second thread to hand them to.
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   TrendTable table;
   table.channels.assign(channels.begin(), channels.end());
-  std::vector<ChannelDecoder> decoders;
-  for (const int channel : channels) decoders.push_back(DecoderOf(channel));
-  Database& db = archive.Db();
-  db.Execute("BEGIN");  // one snapshot for the count and the rows
-  try {
-    const auto count = static_cast<std::size_t>(LastBeaconId(db));
-    ReserveColumn(table.order, count);
-    ReserveColumn(table.receivedMs, count);
-    ReserveColumn(table.logId, count);
-    ReserveColumn(table.satTime, count);
-    table.values.resize(channels.size());
-    for (auto& values : table.values) ReserveColumn(values, count);
-    ReadBeaconColumns(db, [&](const BeaconColumns& run) { DecodeRun(run, decoders, table); });
-    table.logPaths = archive.LogPaths();
-  } catch (...) {
-    db.Execute("COMMIT");
-    throw;
+  SqlConnection& sql = archive.Db();
+  SqlTransactionScope snapshot(sql, SqlTransaction::Snapshot);  // one for the count and the rows
+  const auto count = static_cast<std::size_t>(sql.QueryInt("SELECT count(*) FROM beacon_values"));
+  ReserveColumn(table.order, count);
+  ReserveColumn(table.receivedMs, count);
+  ReserveColumn(table.logId, count);
+  ReserveColumn(table.satTime, count);
+  table.values.resize(channels.size());
+  for (auto& values : table.values) ReserveColumn(values, count);
+  auto rows = sql.Prepare(TrendQuery(channels));
+  while (rows->Step()) {
+    table.order.push_back(rows->Int(0));
+    table.receivedMs.push_back(rows->IsNull(1) ? NoTime : rows->Int(1));
+    table.satTime.push_back(rows->Real(2));
+    table.logId.push_back(static_cast<std::int32_t>(rows->Int(3)));
+    for (std::size_t c = 0; c < channels.size(); ++c) table.values[c].push_back(rows->Real(static_cast<int>(c) + 4));
   }
-  db.Execute("COMMIT");
+  rows->Reset();
+  table.logPaths = archive.LogPaths();
+  snapshot.Commit();
   return table;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Channels over the whole archive, for charts of trends across passes: the
-// values are decoded afresh from the archived bytes, so a fix to a
-// conversion shows at once.
+// values as beacon_values holds them (made again from the bytes whenever
+// the decoding changes), only the channels charted.
 
 #include <cstdint>
 #include <limits>
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/beacon_blocks.h"
 
 namespace qelta::archive {
+
+// A reception time that is not known, in a table's column of them.
+inline constexpr std::int64_t NoTime = std::numeric_limits<std::int64_t>::min();
 
 // Every archived beacon in archive order, with the channels asked for.
 struct TrendTable {
@@ -28,7 +30,7 @@ struct TrendTable {
   std::size_t Size() const { return order.size(); }
 };
 
-// Reads and decodes the whole archive once. Channels are 0 to 38.
+// Reads the whole archive once, in one snapshot. Channels are 0 to 38.
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels);
 
 enum class TrendAxis { ReceptionTime, SatelliteTime, ArchiveOrder };

@@ -4,7 +4,7 @@
 
 namespace qelta::archive {
 
-class Database;
+class SqlConnection;
 struct SourceFile;
 
 // A log still being written (a live pass), archived batch by batch through
@@ -35,12 +35,12 @@ class GrowingLog {
   friend class Archive;
 
   // Before a batch's receptions: the log's row, found or made.
-  void Place(Database& db, const SourceFile& now);
+  void Place(SqlConnection& sql, const SourceFile& now);
   // Whether the reception at this position is still to be archived.
   bool Takes(std::uint64_t position);
   // After a batch's receptions: the row describes the file as it is now.
-  void Describe(Database& db, const SourceFile& now);
-  void MergeInto(Database& db, std::int64_t logId, std::int64_t size);
+  void Describe(SqlConnection& sql, const SourceFile& now);
+  void MergeInto(SqlConnection& sql, std::int64_t logId, std::int64_t size);
 
   std::int64_t m_logId = 0;
   // Receptions before this offset are in the row already, from an add of

@@ -41,33 +41,36 @@ std::optional<ExportLine> ParseExportLine(std::string_view line) {
   return parsed;
 }
 
-ImportReport ImportNetworkExport(Archive& archive, const std::string& path) {
+ImportReport ImportNetworkExport(Archive& archive, const std::string& path, const std::string& station) {
   const SourceFile file = DescribeFile(path, SourceKind::NetworkExport);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw QeltaError("'" + path + "': cannot open");
   ImportReport report;
-  report.add = archive.AddFile(file, [&](const Archive::ReceptionSink& sink) {
-    std::string line;
-    TelemetryRecord record;
-    for (std::uint64_t number = 1; std::getline(in, line); ++number) {
-      if (IsBlank(line)) continue;
-      ++report.lines;
-      const auto parsed = ParseExportLine(line);
-      if (!parsed) {
-        report.malformedLines.push_back(number);
-        continue;
-      }
-      const bool tooLong = parsed->frame.size() >= static_cast<std::size_t>(FrameBuf::Size);
-      const FrameVerdict verdict = ClassifyFrame(parsed->frame, tooLong ? FrameFault::TooLong : FrameFault::None);
-      if (verdict != FrameVerdict::Beacon) {
-        ++report.byVerdict[static_cast<std::size_t>(verdict)];
-        continue;
-      }
-      DecodeTelemetry(parsed->frame, record);
-      sink(Reception{parsed->frame, record.Value[3], number, parsed->receivedMs});
-    }
-    if (in.bad()) throw QeltaError("'" + path + "': cannot be read");
-  });
+  report.add = archive.AddFile(
+      file,
+      [&](const Archive::ReceptionSink& sink) {
+        std::string line;
+        TelemetryRecord record;
+        for (std::uint64_t number = 1; std::getline(in, line); ++number) {
+          if (IsBlank(line)) continue;
+          ++report.lines;
+          const auto parsed = ParseExportLine(line);
+          if (!parsed) {
+            report.malformedLines.push_back(number);
+            continue;
+          }
+          const bool tooLong = parsed->frame.size() >= static_cast<std::size_t>(FrameBuf::Size);
+          const FrameVerdict verdict = ClassifyFrame(parsed->frame, tooLong ? FrameFault::TooLong : FrameFault::None);
+          if (verdict != FrameVerdict::Beacon) {
+            ++report.byVerdict[static_cast<std::size_t>(verdict)];
+            continue;
+          }
+          DecodeTelemetry(parsed->frame, record);
+          sink(Reception{parsed->frame, record.Value[3], number, parsed->receivedMs});
+        }
+        if (in.bad()) throw QeltaError("'" + path + "': cannot be read");
+      },
+      station);
   return report;
 }
 

@@ -38,6 +38,7 @@ struct ImportReport {
 
 // Archives the beacons of the export at path in one transaction. Throws
 // QeltaError naming the file when it cannot be read.
-ImportReport ImportNetworkExport(Archive& archive, const std::string& path);
+// station, when not empty, names who received the frames.
+ImportReport ImportNetworkExport(Archive& archive, const std::string& path, const std::string& station = {});
 
 }  // namespace qelta::archive

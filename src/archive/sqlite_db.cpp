@@ -89,10 +89,6 @@ std::int64_t Database::QueryInt(std::string_view sql) {
   return statement.Step() ? statement.Int(0) : 0;
 }
 
-std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
-
-std::int64_t Database::Changes() const { return sqlite3_changes64(m_db); }
-
 bool Database::GivenUp() const { return m_giveUp && m_giveUp->flag->load(); }
 
 void Database::SetBusyTimeout(int milliseconds) {
@@ -177,54 +173,6 @@ std::string Statement::Text(int column) const {
 std::span<const std::uint8_t> Statement::Blob(int column) const {
   const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_stmt, column));
   return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))};
-}
-
-BlobReader::BlobReader(Database& db, std::string table, std::string column)
-    : m_db(db), m_table(std::move(table)), m_column(std::move(column)) {}
-
-BlobReader::~BlobReader() { Close(); }
-
-void BlobReader::Close() {
-  sqlite3_blob_close(m_blob);
-  m_blob = nullptr;
-}
-
-bool BlobReader::Open(std::int64_t rowid) {
-  if (m_blob != nullptr && rowid == m_row) return true;
-  // Moving an open handle to another row is cheaper than a new handle; a
-  // handle that failed to move is aborted and let go.
-  if (m_blob != nullptr && sqlite3_blob_reopen(m_blob, rowid) != SQLITE_OK) Close();
-  if (m_blob == nullptr &&
-      sqlite3_blob_open(m_db.Handle(), "main", m_table.c_str(), m_column.c_str(), rowid, 0, &m_blob) != SQLITE_OK) {
-    Close();
-    return false;
-  }
-  m_row = rowid;
-  return true;
-}
-
-bool BlobReader::Read(std::int64_t rowid, std::size_t offset, std::span<std::uint8_t> out) {
-  if (!Open(rowid)) return false;
-  const auto length = static_cast<std::size_t>(sqlite3_blob_bytes(m_blob));
-  if (offset > length || out.size() > length - offset) return false;
-  if (sqlite3_blob_read(m_blob, out.data(), static_cast<int>(out.size()), static_cast<int>(offset)) != SQLITE_OK) {
-    Close();  // its row was written since: read afresh next time
-    return Open(rowid) &&
-           sqlite3_blob_read(m_blob, out.data(), static_cast<int>(out.size()), static_cast<int>(offset)) == SQLITE_OK;
-  }
-  return true;
-}
-
-WriteTransaction::WriteTransaction(Database& db) : m_db(db) { m_db.Execute("BEGIN IMMEDIATE"); }
-
-WriteTransaction::~WriteTransaction() {
-  if (m_open) sqlite3_exec(m_db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-void WriteTransaction::Commit() {
-  if (m_db.GivenUp()) throw QeltaError(m_db.What() + ": given up before the change was done; left as it was");
-  m_db.Execute("COMMIT");
-  m_open = false;
 }
 
 }  // namespace qelta::archive

@@ -14,7 +14,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct sqlite3_blob;
 
 namespace qelta::archive {
 
@@ -52,9 +51,6 @@ class Database {
   Statement Prepare(std::string_view sql);
   // The first column of the first row of a query, as an integer.
   std::int64_t QueryInt(std::string_view sql);
-  std::int64_t LastInsertId() const;
-  // Rows the last INSERT, UPDATE or DELETE changed.
-  std::int64_t Changes() const;
   void SetBusyTimeout(int milliseconds);
 
   // Throws QeltaError naming the archive: "what: reason (SQLite's words)".
@@ -104,46 +100,6 @@ class Statement {
  private:
   Database* m_db;
   sqlite3_stmt* m_stmt = nullptr;
-};
-
-// A few bytes out of a long blob, without SQLite loading the whole value:
-// one beacon's bytes out of a block of thousands.
-class BlobReader {
- public:
-  BlobReader(Database& db, std::string table, std::string column);
-  ~BlobReader();
-  BlobReader(const BlobReader&) = delete;
-  BlobReader& operator=(const BlobReader&) = delete;
-
-  // Fills out from offset in the value of the row rowid; false when there
-  // is no such row or the value is shorter.
-  bool Read(std::int64_t rowid, std::size_t offset, std::span<std::uint8_t> out);
-  // Lets the handle go; to be called before the table is written.
-  void Close();
-
- private:
-  bool Open(std::int64_t rowid);
-
-  Database& m_db;
-  std::string m_table, m_column;
-  sqlite3_blob* m_blob = nullptr;
-  std::int64_t m_row = 0;
-};
-
-// BEGIN IMMEDIATE ... COMMIT; rolled back if not committed (an exception).
-// A connection that has given up commits nothing: a change is written whole
-// or not at all, however late the flag came.
-class WriteTransaction {
- public:
-  explicit WriteTransaction(Database& db);
-  ~WriteTransaction();
-  WriteTransaction(const WriteTransaction&) = delete;
-  WriteTransaction& operator=(const WriteTransaction&) = delete;
-  void Commit();
-
- private:
-  Database& m_db;
-  bool m_open = true;
 };
 
 }  // namespace qelta::archive

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "archive/archive.h"
+#include "archive/open_archive.h"
+#include "archive_engines.h"
 #include "archive_fixtures.h"
 #include "model/error.h"
 
@@ -11,12 +13,18 @@ namespace {
 
 using testing::TempDir;
 
-// Two programs' connections taking turns: each sees the beacons the other
-// added in between, so none is archived twice.
-TEST(ArchiveAdd, TwoConnectionsTakingTurnsShareTheirBeacons) {
+class ArchiveAddOn : public ::testing::TestWithParam<testing::ArchiveEngine> {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveAddOn, ::testing::ValuesIn(testing::ArchiveEngines()),
+                         [](const auto& info) { return testing::EngineName(info.param); });
+
+// Two programs' connections taking turns with overlapping logs: each sees
+// the beacons the other added in between, so none is archived twice.
+TEST_P(ArchiveAddOn, TwoConnectionsTakingTurnsShareTheirBeacons) {
   const TempDir dir;
-  const std::string path = dir.File("archive.sqlite");
-  Archive window(path), command(path);
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  const std::string path = where.location;
+  Archive window = OpenArchive(path), command = OpenArchive(path);
   const struct {
     Archive* archive;
     std::vector<int> beacons;
@@ -33,14 +41,15 @@ TEST(ArchiveAdd, TwoConnectionsTakingTurnsShareTheirBeacons) {
     EXPECT_EQ(report.added, turn.added) << n;
     EXPECT_EQ(report.known, turn.known) << n;
   }
-  EXPECT_EQ(Archive(path).Stats().beacons, 6);
+  EXPECT_EQ(OpenArchive(path).Stats().beacons, 6);
 }
 
 // A failure part way through a file leaves nothing of it, and the same
 // beacons go in whole afterwards.
-TEST(ArchiveAdd, AFailureInsideAFileTakesAllOfItBack) {
+TEST_P(ArchiveAddOn, AFailureInsideAFileTakesAllOfItBack) {
   const TempDir dir;
-  Archive archive(dir.File("archive.sqlite"));
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  Archive archive = OpenArchive(where.location);
   testing::WriteFile(dir.File("a.kss"), testing::LogOf({1}));
   archive.AddLog(dir.File("a.kss"));
   const auto two = testing::Beacon(2), three = testing::Beacon(3), one = testing::Beacon(1);

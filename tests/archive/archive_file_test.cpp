@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <bit>
 #include <functional>
+#include <limits>
+#include <type_traits>
 
 #include "archive/archive.h"
 #include "archive/archive_file.h"
@@ -28,6 +31,21 @@ void RawSql(const std::string& path, const std::string& sql) {
   EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
   sqlite3_free(error);
   sqlite3_close(db);
+}
+
+// The first column of a query's first row, read with SQLite directly.
+std::int64_t RawInt(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  std::int64_t value = -1;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    value = sqlite3_column_int64(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
 }
 
 // An archive of a few thousand beacons, closed, so its file stands alone.
@@ -112,7 +130,7 @@ const RefusedCase RefusedCases[] = {
        MakeArchive(d, p);
        RawSql(p, "PRAGMA user_version = 99; CREATE TABLE added_later (x);");
      },
-     "archive made by a newer QELTA (schema 99, this one reads up to 4)"},
+     "archive made by a newer QELTA (schema 99, this one reads up to 5)"},
     {"DamagedPage",
      [](const TempDir& d, const std::string& p) {
        MakeArchive(d, p);
@@ -143,55 +161,96 @@ const RefusedCase RefusedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Archive, RefusedFile, ::testing::ValuesIn(RefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Older archives kept a row per beacon and per reception (the first version
-// without the beacons' first log and time, the third with blocks for
-// trends beside them). Each is upgraded in place and keeps every beacon,
-// reception and their order; a gap in the ids closes up, the receptions
-// following their beacon; the old tables leave no room behind.
+// Version 4's columns: little-endian values one after another, as hex.
+template <typename T>
+std::string Packed(std::initializer_list<T> values) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const T value : values) {
+    auto bits = std::bit_cast<std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>>(value);
+    for (std::size_t k = 0; k < sizeof(T); ++k, bits >>= 8) {
+      text += Digits[(bits >> 4) & 0xF];
+      text += Digits[bits & 0xF];
+    }
+  }
+  return text;
+}
+
+std::string TelemetryHex(const framegen::Bytes& frame) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = TelemetryOffset; i < TelemetryOffset + TelemetrySize; ++i) {
+    text += Digits[frame[i] >> 4];
+    text += Digits[frame[i] & 0xF];
+  }
+  return text;
+}
+
+// Older archives, made by hand as each version made them: rows (version
+// 1 without the beacons' first log and time, 3 with blocks for trends
+// beside them) or blocks (version 4). Each is upgraded in place and keeps
+// every beacon (with its id), reception and their order, gains the
+// beacons' values, and leaves no room behind.
 TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
   const auto two = testing::Beacon(2), one = testing::Beacon(1);
-  auto hex = [](const framegen::Bytes& frame) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text = "X'";
-    for (std::size_t i = TelemetryOffset; i < TelemetryOffset + TelemetrySize; ++i) {
-      text += Digits[frame[i] >> 4];
-      text += Digits[frame[i] & 0xF];
-    }
-    return text + "'";
-  };
+  constexpr std::int64_t Unknown = std::numeric_limits<std::int64_t>::min();
   const std::string logs =
       "CREATE TABLE logs (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, path TEXT NOT NULL,"
       " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, added_ms INTEGER NOT NULL,"
       " UNIQUE (path, size, mtime_ns, kind));"
+      "INSERT INTO logs VALUES (1, 0, '/a.kss', 10, 1, 0), (2, 1, '/net.txt', 20, 2, 0);";
+  const std::string receptions =
       "CREATE TABLE receptions (id INTEGER PRIMARY KEY, beacon_id INTEGER NOT NULL REFERENCES beacons(id),"
       " log_id INTEGER NOT NULL REFERENCES logs(id), position INTEGER NOT NULL, received_ms INTEGER);"
-      "INSERT INTO logs VALUES (1, 0, '/a.kss', 10, 1, 0), (2, 1, '/net.txt', 20, 2, 0);";
+      "INSERT INTO receptions VALUES (1, 1, 1, 0, NULL), (2, 3, 1, 90, NULL),"
+      " (3, 1, 2, 4, 1700000005000), (4, 1, 2, 9, 1700000001000);";
   const struct {
     int version;
     std::string tables;
+    std::int64_t second;  // the id of beacon one
   } cases[] = {
       {1,
-       "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL UNIQUE, sat_time REAL NOT NULL);"
-       "INSERT INTO beacons VALUES (1, " +
-           hex(two) + ", 20), (3, " + hex(one) + ", 10);"},
+       receptions +
+           "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL UNIQUE, sat_time REAL NOT NULL);"
+           "INSERT INTO beacons VALUES (1, X'" +
+           TelemetryHex(two) + "', 20), (3, X'" + TelemetryHex(one) + "', 10);",
+       3},
       {3,
-       "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL, sat_time REAL NOT NULL,"
-       " log_id INTEGER NOT NULL REFERENCES logs(id), received_ms INTEGER);"
-       "CREATE TABLE trend_blocks (first_id INTEGER PRIMARY KEY, received_ms BLOB NOT NULL,"
-       " log_id BLOB NOT NULL, telemetry BLOB NOT NULL);"
-       "INSERT INTO beacons VALUES (1, " +
-           hex(two) + ", 20, 1, 1700000001000), (3, " + hex(one) + ", 10, 1, NULL);"},
+       receptions +
+           "CREATE TABLE beacons (id INTEGER PRIMARY KEY, telemetry BLOB NOT NULL, sat_time REAL NOT NULL,"
+           " log_id INTEGER NOT NULL REFERENCES logs(id), received_ms INTEGER);"
+           "CREATE TABLE trend_blocks (first_id INTEGER PRIMARY KEY, received_ms BLOB NOT NULL,"
+           " log_id BLOB NOT NULL, telemetry BLOB NOT NULL);"
+           "INSERT INTO beacons VALUES (1, X'" +
+           TelemetryHex(two) + "', 20, 1, 1700000001000), (3, X'" + TelemetryHex(one) + "', 10, 1, NULL);",
+       3},
+      {4,
+       "CREATE TABLE beacon_blocks (first_id INTEGER PRIMARY KEY, count INTEGER NOT NULL, received_ms BLOB NOT NULL,"
+       " log_id BLOB NOT NULL, sat_time BLOB NOT NULL, telemetry BLOB NOT NULL);"
+       "CREATE TABLE reception_blocks (id INTEGER PRIMARY KEY, log_id INTEGER NOT NULL REFERENCES logs(id),"
+       " count INTEGER NOT NULL, first_ms INTEGER, last_ms INTEGER, beacon_id BLOB NOT NULL,"
+       " position BLOB NOT NULL, received_ms BLOB NOT NULL);"
+       "CREATE INDEX reception_blocks_by_log ON reception_blocks (log_id);"
+       "INSERT INTO beacon_blocks VALUES (1, 2, X'" +
+           Packed<std::int64_t>({1700000001000, Unknown}) + "', X'" + Packed<std::int32_t>({1, 1}) + "', X'" +
+           Packed<double>({20, 10}) + "', X'" + TelemetryHex(two) + TelemetryHex(one) +
+           "');"
+           "INSERT INTO reception_blocks VALUES (1, 1, 2, NULL, NULL, X'" +
+           Packed<std::int64_t>({1, 2}) + "', X'" + Packed<std::int64_t>({0, 90}) + "', X'" +
+           Packed<std::int64_t>({Unknown, Unknown}) + "'), (2, 2, 2, 1700000001000, 1700000005000, X'" +
+           Packed<std::int64_t>({1, 1}) + "', X'" + Packed<std::int64_t>({4, 9}) + "', X'" +
+           Packed<std::int64_t>({1700000005000, 1700000001000}) + "');",
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     const TempDir dir;
     const std::string path = dir.File("old.sqlite");
     RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) +
-                     "; PRAGMA user_version = " + std::to_string(c.version) + ";" + logs + c.tables +
-                     "INSERT INTO receptions VALUES (1, 1, 1, 0, NULL), (2, 3, 1, 90, NULL),"
-                     " (3, 1, 2, 4, 1700000005000), (4, 1, 2, 9, 1700000001000);");
+                     "; PRAGMA user_version = " + std::to_string(c.version) + ";" + logs + c.tables);
     {
       Archive archive(path);
+      const std::string second = std::to_string(c.second);
       std::vector<std::string> seen;
       archive.ForEachBeacon([&](const ArchivedBeacon& b) {
         seen.push_back(
@@ -201,15 +260,17 @@ TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
                  ? "bytes"
                  : "other"));
       });
-      EXPECT_EQ(seen, (std::vector<std::string>{"1 1 1700000001000 20.000000 bytes", "2 1 - 10.000000 bytes"}));
+      EXPECT_EQ(seen, (std::vector<std::string>{"1 1 1700000001000 20.000000 bytes", second + " 1 - 10.000000 bytes"}));
       std::vector<std::string> receptions;
       archive.ForEachReception([&](const ArchivedReception& r) {
         receptions.push_back(std::to_string(r.beaconId) + " " + std::to_string(r.logId) + " " +
                              std::to_string(r.position) + " " + std::to_string(r.receivedMs.value_or(-1)));
       });
-      EXPECT_EQ(receptions,
-                (std::vector<std::string>{"1 1 0 -1", "2 1 90 -1", "1 2 4 1700000005000", "1 2 9 1700000001000"}));
+      EXPECT_EQ(receptions, (std::vector<std::string>{"1 1 0 -1", second + " 1 90 -1", "1 2 4 1700000005000",
+                                                      "1 2 9 1700000001000"}));
       EXPECT_EQ(archive.Db().QueryInt("PRAGMA user_version"), CurrentSchemaVersion);
+      EXPECT_EQ(archive.Db().QueryInt("SELECT value FROM meta WHERE name = 'schema_version'"), CurrentSchemaVersion);
+      EXPECT_EQ(archive.Db().QueryInt("SELECT count(*) FROM beacon_values WHERE satellite_time = sat_time"), 2);
       EXPECT_EQ(archive.Db().QueryInt("PRAGMA freelist_count"), 0);  // the old tables' room given back
       const ArchiveStats stats = archive.Stats();
       EXPECT_EQ(stats.receptions, 4);
@@ -222,6 +283,34 @@ TEST(ArchiveUpgrade, OlderVersionsKeepEverythingAndLookBeaconsUpByBytes) {
     }
     EXPECT_EQ(testing::Listing(dir.Path()), "again.kss old.sqlite ");
   }
+}
+
+// A step that fails (here version 4's blocks that do not hold their
+// count) leaves the older archive as it was.
+TEST(ArchiveUpgrade, AFailedUpgradeLeavesTheOlderArchive) {
+  const TempDir dir;
+  const std::string path = dir.File("old.sqlite");
+  RawSql(path, "PRAGMA application_id = " + std::to_string(ArchiveApplicationId) +
+                   "; PRAGMA user_version = 4;"
+                   "CREATE TABLE logs (id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, path TEXT NOT NULL,"
+                   " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, added_ms INTEGER NOT NULL,"
+                   " UNIQUE (path, size, mtime_ns, kind));"
+                   "CREATE TABLE beacon_blocks (first_id INTEGER PRIMARY KEY, count INTEGER NOT NULL,"
+                   " received_ms BLOB NOT NULL, log_id BLOB NOT NULL, sat_time BLOB NOT NULL, telemetry BLOB NOT NULL);"
+                   "CREATE TABLE reception_blocks (id INTEGER PRIMARY KEY, log_id INTEGER NOT NULL, count INTEGER NOT"
+                   " NULL, first_ms INTEGER, last_ms INTEGER, beacon_id BLOB NOT NULL, position BLOB NOT NULL,"
+                   " received_ms BLOB NOT NULL);"
+                   "INSERT INTO beacon_blocks VALUES (1, 3, x'00', x'00', x'00', x'00');");
+  try {
+    Archive archive(path);
+    ADD_FAILURE() << "a damaged archive was upgraded";
+  } catch (const QeltaError& error) {
+    EXPECT_NE(std::string(error.what()).find("damaged archive (the beacons from 1)"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(RawInt(path, "PRAGMA user_version"), 4);
+  EXPECT_EQ(RawInt(path, "SELECT count(*) FROM sqlite_master WHERE name IN ('beacon_blocks', 'reception_blocks')"), 2);
+  EXPECT_EQ(RawInt(path, "SELECT count(*) FROM sqlite_master WHERE name IN ('beacons', 'meta')"), 0);
 }
 
 // Only writing upgrades. Reading an older archive (the stats, an export, the

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "archive/network_export.h"
-#include "archive/beacon_blocks.h"
 #include "archive_fixtures.h"
 #include "model/error.h"
 
@@ -120,29 +119,23 @@ void ExpectTableIsTheRows(Archive& archive) {
   EXPECT_EQ(i, table.Size());
 }
 
-std::int64_t Blocks(Archive& archive) { return archive.Db().QueryInt("SELECT count(*) FROM beacon_blocks"); }
-
-// The beacons in full blocks and a last one that fills up across adds; an
-// earlier reception of a beacon in a full block; a damaged block refused
-// by reading and by adding alike, and nothing written.
-TEST(ReadTrends, BlocksHoldEveryBeaconAcrossAdds) {
+// The table is the beacons' rows across adds: a second log with new and
+// known beacons, an earlier reception of an archived beacon, a copy whose
+// every beacon is known.
+TEST(ReadTrends, IsTheBeaconsRowsAcrossAdds) {
   const TempDir dir;
   testing::WriteGeneratedLog(dir.File("long.kss"), {.beacons = 10000, .othersRatio = 0, .seed = 9});
   testing::WriteGeneratedLog(dir.File("more.kss"), {.beacons = 3000, .othersRatio = 0, .seed = 10});
-  const std::string path = dir.File("archive.sqlite");
-  Archive archive(path);
+  Archive archive(dir.File("archive.sqlite"));
   archive.AddLog(dir.File("long.kss"));
   const auto first = archive.Stats().beacons;
-  ASSERT_GT(first, 2 * static_cast<std::int64_t>(BeaconBlockSize));
-  EXPECT_EQ(Blocks(archive), 3);
   ExpectTableIsTheRows(archive);
 
   const AddReport more = archive.AddLog(dir.File("more.kss"));
   EXPECT_EQ(archive.Stats().beacons, first + static_cast<std::int64_t>(more.added));
-  EXPECT_EQ(Blocks(archive), (archive.Stats().beacons + 4095) / 4096);
   ExpectTableIsTheRows(archive);
 
-  // Beacon 5000 (in the second block) heard earlier by another station.
+  // Beacon 5000 heard earlier by another station.
   std::vector<std::uint8_t> telemetry;
   archive.ForEachBeacon([&](const ArchivedBeacon& b) {
     if (b.id == 5000) telemetry.assign(b.telemetry.begin(), b.telemetry.end());
@@ -156,39 +149,15 @@ TEST(ReadTrends, BlocksHoldEveryBeaconAcrossAdds) {
   ExpectTableIsTheRows(archive);
   EXPECT_EQ(ReadTrends(archive, {}).receivedMs[4999], 1000);
 
-  // Every beacon of both logs is found again, wherever its block is.
   const std::string copy = dir.File("copy.kss");
   std::filesystem::copy_file(dir.File("long.kss"), copy);
   EXPECT_EQ(archive.AddLog(copy).added, 0u);
 
   // A log id no program of ours makes names no log, and costs no memory.
-  archive.Db().Execute("INSERT INTO logs VALUES (-5, 0, 'a', 1, 1, 0), (1099511627776, 0, 'b', 1, 1, 0)");
+  archive.Db().Execute(
+      "INSERT INTO logs (id, kind, path, size, mtime_ns, added_ms) VALUES (-5, 0, 'a', 1, 1, 0),"
+      " (1099511627776, 0, 'b', 1, 1, 0)");
   EXPECT_EQ(ReadTrends(archive, {}).logPaths.size(), 5u);
-
-  // A count no program of ours writes is damage, not a size to make room for.
-  const std::int64_t lastBlock = archive.Db().QueryInt("SELECT max(first_id) FROM beacon_blocks");
-  archive.Db().Execute("UPDATE beacon_blocks SET count = 1000000000000 WHERE first_id = " + std::to_string(lastBlock));
-  EXPECT_THROW(ReadTrends(archive, {}), QeltaError);
-  testing::WriteFile(dir.File("one.kss"), testing::LogOf({900002}));
-  EXPECT_THROW(Archive(path).AddLog(dir.File("one.kss")), QeltaError);
-  archive.Db().Execute("UPDATE beacon_blocks SET count = length(log_id) / 4 WHERE first_id = " +
-                       std::to_string(lastBlock));
-  ExpectTableIsTheRows(archive);
-
-  archive.Db().Execute("UPDATE beacon_blocks SET telemetry = x'00' WHERE first_id = 4097");
-  const ArchiveStats before = archive.Stats();
-  EXPECT_THROW(ReadTrends(archive, {}), QeltaError);
-  Archive other(path);
-  testing::WriteFile(dir.File("new.kss"), testing::LogOf({900001}));
-  try {
-    other.AddLog(dir.File("new.kss"));
-    FAIL() << "added to a damaged archive";
-  } catch (const QeltaError& error) {
-    EXPECT_NE(std::string(error.what()).find("damaged archive (the beacons from 4097)"), std::string::npos)
-        << error.what();
-  }
-  EXPECT_EQ(other.Stats().beacons, before.beacons);
-  EXPECT_EQ(other.Stats().logs, before.logs);
 }
 
 }  // namespace

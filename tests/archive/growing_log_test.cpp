@@ -11,7 +11,6 @@
 
 #include "archive/archive.h"
 #include "archive/channel_trend.h"
-#include "archive/beacon_blocks.h"
 #include "archive_fixtures.h"
 #include "model/error.h"
 #include "live/live_session.h"
@@ -79,8 +78,11 @@ LiveSessionOptions Following(const std::string& log) {
 // and time, as the user knows it.
 std::string Dump(Archive& archive) {
   std::string out;
-  Statement logs = archive.Db().Prepare("SELECT path, size, mtime_ns, kind FROM logs ORDER BY id");
-  while (logs.Step()) out += logs.Text(0) + ";" + logs.Text(1) + ";" + logs.Text(2) + ";" + logs.Text(3) + "\n";
+  auto logs = archive.Db().Prepare("SELECT path, size, mtime_ns, kind FROM logs ORDER BY id");
+  while (logs->Step()) {
+    out += logs->Text(0) + ";" + std::to_string(logs->Int(1)) + ";" + std::to_string(logs->Int(2)) + ";" +
+           std::to_string(logs->Int(3)) + "\n";
+  }
   const auto paths = archive.LogPaths();
   auto time = [](std::optional<std::int64_t> ms) { return ms ? std::to_string(*ms) : std::string("-"); };
   archive.ForEachBeacon([&](const ArchivedBeacon& b) {
@@ -185,11 +187,11 @@ TEST(GrowingLog, TheSameFileArchivedElsewhereIsNotCountedTwice) {
 
 // A command adds the followed log during the pass and the pass's row is
 // merged into the command's: the first log of every beacon found in the
-// pass moves, in full blocks and the last alike.
+// pass moves.
 TEST(GrowingLog, AMergedRowMovesItsBeaconsFirstLog) {
   const TempDir dir;
   const std::string log = dir.File("pass.kss");
-  std::vector<int> first(BeaconBlockSize + 100);
+  std::vector<int> first(4196);
   std::iota(first.begin(), first.end(), 1);
   const std::string head = testing::LogOf(first);
   const std::string middle = testing::LogOf({900000});

@@ -97,11 +97,11 @@ TEST_F(LiveArchiveTest, ATncPassIsArchivedAsItRunsAndStopSealsItsLog) {
   const archive::SourceFile finished = archive::DescribeFile(log, archive::SourceKind::KissLog);
   {
     archive::Archive archive(ArchivePath());
-    archive::Statement read = archive.Db().Prepare("SELECT path, size, mtime_ns FROM logs");
-    ASSERT_TRUE(read.Step());
-    EXPECT_EQ(read.Text(0), finished.path);
-    EXPECT_EQ(read.Int(1), finished.size);
-    EXPECT_EQ(read.Int(2), finished.mtimeNs);
+    auto read = archive.Db().Prepare("SELECT path, size, mtime_ns FROM logs");
+    ASSERT_TRUE(read->Step());
+    EXPECT_EQ(read->Text(0), finished.path);
+    EXPECT_EQ(read->Int(1), finished.size);
+    EXPECT_EQ(read->Int(2), finished.mtimeNs);
   }
   const archive::ArchiveStats sealed = Stats();
   EXPECT_EQ(sealed.logs, 1);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "archive/open_archive.h"
 #include "archive/archive_file.h"
 #include "archive/network_export.h"
 #include "cli/archive/archive_exports.h"
@@ -57,7 +58,7 @@ int ForEachFile(const std::vector<std::string>& files, const Console& console,
 int Add(archive::Archive& archive, const ArchiveCommandLine& command, const Console& console) {
   return ForEachFile(command.files, console, [&](const std::string& log) {
     LoadReport load;
-    const auto report = archive.AddLog(log, &load);
+    const auto report = archive.AddLog(log, &load, command.station);
     console.out(AddLine(log, report));
     if (!report.alreadyArchived && load.beacons == 0)
       console.err(std::string(Program) + log + ": no beacon of JQ1YGU found\n");
@@ -66,7 +67,7 @@ int Add(archive::Archive& archive, const ArchiveCommandLine& command, const Cons
 
 int Import(archive::Archive& archive, const ArchiveCommandLine& command, const Console& console) {
   return ForEachFile(command.files, console, [&](const std::string& file) {
-    const auto report = archive::ImportNetworkExport(archive, file);
+    const auto report = archive::ImportNetworkExport(archive, file, command.station);
     for (const auto line : report.malformedLines) {
       console.err(std::string(Program) + file + ": line " + Count(line) +
                   ": malformed (not 'YYYY-MM-DD HH:MM:SS|HEXFRAME'); skipped\n");
@@ -107,8 +108,9 @@ int Stats(archive::Archive& archive, const Console& console) {
 
 std::string LogLine(const archive::ArchivedLog& log) {
   const char* kind = log.kind == archive::SourceKind::NetworkExport ? "network export" : "KISS log";
-  std::string line = log.path + ": " + kind + ", added " + UtcTime(log.addedMs) + ", " + Count(log.beacons) +
-                     " beacons, " + Count(log.newBeacons) + " new, ";
+  std::string line = std::to_string(log.id) + " " + log.path + ": " + kind +
+                     (log.station.empty() ? "" : ", station " + log.station) + ", added " + UtcTime(log.addedMs) +
+                     ", " + Count(log.beacons) + " beacons, " + Count(log.newBeacons) + " new, ";
   if (!log.firstReceivedMs) return line + "reception times unknown\n";
   return line + "received " + UtcTime(*log.firstReceivedMs) + " to " + UtcTime(*log.lastReceivedMs) + "\n";
 }
@@ -120,10 +122,22 @@ int Logs(archive::Archive& archive, const Console& console) {
   return ExitOk;
 }
 
+// An argument of digits only is an id; anything else a path.
+int Remove(archive::Archive& archive, const ArchiveCommandLine& command, const Console& console) {
+  return ForEachFile(command.files, console, [&](const std::string& what) {
+    const bool isId = !what.empty() && what.size() < 19 && what.find_first_not_of("0123456789") == std::string::npos;
+    const auto report = isId ? archive.Remove(std::stoll(what)) : archive.Remove(what);
+    console.out(what + ": removed, " + Count(report.receptions) + " receptions, " + Count(report.beacons) +
+                " beacons no other file had\n");
+  });
+}
+
 int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator, const Console& console) {
-  const bool adding =
-      command.action == ArchiveCommandLine::Action::Add || command.action == ArchiveCommandLine::Action::ImportSatnogs;
-  archive::Archive archive(command.db.empty() ? archive::DefaultArchivePath() : command.db,
+  const bool adding = command.action == ArchiveCommandLine::Action::Add ||
+                      command.action == ArchiveCommandLine::Action::ImportSatnogs ||
+                      command.action == ArchiveCommandLine::Action::Remove;
+  archive::Archive archive =
+      archive::OpenArchive(command.db.empty() ? archive::DefaultArchivePath() : command.db,
                            adding ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read);
   switch (command.action) {
     case ArchiveCommandLine::Action::Add:
@@ -134,6 +148,8 @@ int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalS
       return Export(archive, command, decimalSeparator, console);
     case ArchiveCommandLine::Action::Logs:
       return Logs(archive, console);
+    case ArchiveCommandLine::Action::Remove:
+      return Remove(archive, command, console);
     default:
       return Stats(archive, console);
   }

@@ -16,12 +16,13 @@ struct CommandName {
   std::string_view name;
   Action action;
 };
-constexpr std::array<CommandName, 5> Commands = {{
+constexpr std::array<CommandName, 6> Commands = {{
     {"add", Action::Add},
     {"import-satnogs", Action::ImportSatnogs},
     {"export", Action::Export},
     {"stats", Action::Stats},
     {"logs", Action::Logs},
+    {"remove", Action::Remove},
 }};
 
 ArchiveCommandLine UsageError(std::string message) {
@@ -91,8 +92,10 @@ bool ExportOption(const std::vector<std::string>& args, std::size_t& i, ArchiveC
 
 // Checks what each command needs once every argument is read.
 ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven) {
-  const bool takesFiles = result.action == Action::Add || result.action == Action::ImportSatnogs;
+  const bool adds = result.action == Action::Add || result.action == Action::ImportSatnogs;
+  const bool takesFiles = adds || result.action == Action::Remove;
   if (takesFiles && result.files.empty()) return UsageError("no file given");
+  if (!result.station.empty() && !adds) return UsageError("option '--station' is for add and import-satnogs only");
   if (!takesFiles && !result.files.empty()) return UsageError("unexpected argument '" + result.files.front() + "'");
   if (outputGiven && result.action != Action::Export) return UsageError("option '-o' is for export only");
   if (outputGiven && result.output.empty()) return UsageError("option '-o' needs a file name");
@@ -141,6 +144,10 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
       if (!error.empty()) return UsageError(error);
       if (db->empty()) return UsageError("option '--db' needs a file name");
       result.db = *db;
+    } else if (auto station = OptionValue(args, i, "", "--station", error)) {
+      if (!error.empty()) return UsageError(error);
+      if (station->empty()) return UsageError("option '--station' needs a call sign");
+      result.station = *station;
     } else if (auto output = OptionValue(args, i, "-o", "--output", error)) {
       if (!error.empty()) return UsageError(error);
       result.output = *output;
@@ -149,17 +156,18 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
       return UsageError("unknown option '" + arg + "'");
     }
   }
-  if (!commandGiven) return UsageError("no command given (add, import-satnogs, export, stats or logs)");
+  if (!commandGiven) return UsageError("no command given (add, import-satnogs, export, stats, logs or remove)");
   return Finish(std::move(result), outputGiven);
 }
 
 std::string ArchiveUsageText() {
-  return "usage: qelta-archive [--db PATH] add LOG...\n"
-         "       qelta-archive [--db PATH] import-satnogs FILE...\n"
+  return "usage: qelta-archive [--db PATH] add [--station CALL] LOG...\n"
+         "       qelta-archive [--db PATH] import-satnogs [--station CALL] FILE...\n"
          "       qelta-archive [--db PATH] export [-o FILE] [--utc | --format values | --receptions]\n"
          "                                        [--from UTC] [--to UTC]\n"
          "       qelta-archive [--db PATH] stats\n"
          "       qelta-archive [--db PATH] logs\n"
+         "       qelta-archive [--db PATH] remove LOG|ID...\n"
          "Keeps every beacon of JQ1YGU ever decoded in one archive, each beacon once\n"
          "with every reception of it.\n"
          "\n"
@@ -187,9 +195,14 @@ std::string ArchiveUsageText() {
          "                  (exclusive) these times, YYYY-MM-DDTHH:MM:SSZ with optional\n"
          "                  .mmm; whatever has no reception time is left out\n"
          "  stats           beacons, receptions, logs, reception and satellite times\n"
-         "  logs            every archived log and export: path, kind, time added,\n"
-         "                  beacons, new beacons, reception time range\n"
+         "  logs            every archived log and export: id, path, kind, station,\n"
+         "                  time added, beacons, new beacons, reception time range\n"
+         "  remove          take archived logs or exports out again, by path or by the\n"
+         "                  id logs shows: their receptions go, and every beacon no\n"
+         "                  other file received\n"
          "\n"
+         "      --station CALL  who received the files added (shown by logs and in\n"
+         "                  the receptions' source)\n"
          "      --db PATH   the archive to use (default: $XDG_DATA_HOME/qelta/archive.sqlite,\n"
          "                  else ~/.local/share/qelta/archive.sqlite)\n"
          "  -h, --help      show this help\n"

@@ -9,13 +9,14 @@ namespace qelta::cli {
 
 // What the user asked qelta-archive to do.
 struct ArchiveCommandLine {
-  enum class Action { Add, ImportSatnogs, Export, Stats, Logs, Help, Version, UsageError };
+  enum class Action { Add, ImportSatnogs, Export, Stats, Logs, Remove, Help, Version, UsageError };
   // What export writes: the log CSV's form, the values at full precision,
   // or the receptions.
   enum class Form { LogCsv, Values, Receptions };
   Action action = Action::UsageError;
   std::string db;                            // --db PATH; empty: the default archive
-  std::vector<std::string> files;            // logs for add, exports for import-satnogs
+  std::vector<std::string> files;            // logs for add, exports for import-satnogs, logs or ids for remove
+  std::string station;                       // --station CALL for add and import-satnogs
   std::string output;                        // export -o FILE; empty or "-": standard output
   bool utc = false;                          // export --utc
   Form form = Form::LogCsv;                  // export --format values, --receptions

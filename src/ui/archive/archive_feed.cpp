@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "archive/archive.h"
+#include "archive/open_archive.h"
 #include "model/error.h"
 #include "ui/archive/archive_trouble.h"
 #include "ui/common/qt_text.h"
@@ -119,7 +120,7 @@ void ArchiveFeed::Add(const QString& logPath) {
     ArchiveChange change;
     QString problem;
     try {
-      archive::Archive archive(archivePath);
+      archive::Archive archive = archive::OpenArchive(archivePath);
       change += archive.AddLog(logPath.toStdString());
     } catch (const std::exception& e) {
       problem = Problem(e);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "archive/archive.h"
+#include "archive/open_archive.h"
 
 namespace qelta::ui {
 namespace {
@@ -30,7 +31,7 @@ void TrendReadWorker::Run(const TrendRequest& request) {
   TrendReadResult result;
   const archive::GiveUpScope scope(m_giveUp);
   try {
-    archive::Archive archive(request.archivePath.toStdString(), archive::ArchiveAccess::Read);
+    archive::Archive archive = archive::OpenArchive(request.archivePath.toStdString(), archive::ArchiveAccess::Read);
     auto series = std::make_shared<TrendSeries>();
     series->Take(archive::ReadTrends(archive, request.channels), request.axis);
     if (request.satelliteWhenUndated && request.axis == archive::TrendAxis::ReceptionTime && series->Placed() == 0 &&

@@ -10,6 +10,7 @@
 #include <exception>
 #include <utility>
 
+#include "archive/open_archive.h"
 #include "format/fixed_form.h"
 #include "format/utc_time.h"
 #include "format/value_forms.h"
@@ -256,7 +257,7 @@ QString TrendsWindow::ExportVisible(const QString& path) {
     ids.push_back(m_series.Table().order[beacon]);
   }
   try {
-    archive::Archive archive(m_seams.archivePath.toStdString(), archive::ArchiveAccess::Read);
+    archive::Archive archive = archive::OpenArchive(m_seams.archivePath.toStdString(), archive::ArchiveAccess::Read);
     WriteTrendCsv(archive, ids, path.toStdString(), m_seams.decimalSeparator);
   } catch (const std::exception& e) {
     return QStringLiteral("cannot export to '%1': %2").arg(path, QString::fromStdString(e.what()));

@@ -20,6 +20,7 @@ struct Case {
   std::string error;
   Form form = Form::LogCsv;
   std::optional<std::int64_t> fromMs = {}, toMs = {};
+  std::string station = {};
 };
 
 TEST(ParseArchiveCommandLine, Table) {
@@ -36,14 +37,20 @@ TEST(ParseArchiveCommandLine, Table) {
       {{"stats", "--db", "x"}, Action::Stats, "x", {}, "", false, ""},
       {{"add", "-h"}, Action::Help, "", {}, "", false, ""},
       {{"--version"}, Action::Version, "", {}, "", false, ""},
-      {{}, Action::UsageError, "", {}, "", false, "no command given (add, import-satnogs, export, stats or logs)"},
+      {{},
+       Action::UsageError,
+       "",
+       {},
+       "",
+       false,
+       "no command given (add, import-satnogs, export, stats, logs or remove)"},
       {{"--db", "x"},
        Action::UsageError,
        "",
        {},
        "",
        false,
-       "no command given (add, import-satnogs, export, stats or logs)"},
+       "no command given (add, import-satnogs, export, stats, logs or remove)"},
       {{"delete"}, Action::UsageError, "", {}, "", false, "unknown command 'delete'"},
       {{"add"}, Action::UsageError, "", {}, "", false, "no file given"},
       {{"import-satnogs"}, Action::UsageError, "", {}, "", false, "no file given"},
@@ -131,6 +138,28 @@ TEST(ParseArchiveCommandLine, Table) {
        "",
        false,
        "options '--format', '--receptions', '--from' and '--to' are for export only"},
+      {{"remove", "a.kss", "7"}, Action::Remove, "", {"a.kss", "7"}, "", false, ""},
+      {{"remove"}, Action::UsageError, "", {}, "", false, "no file given"},
+      {{"add", "--station", "JA1YXP", "a.kss"}, Action::Add, "", {"a.kss"}, "", false, "", {}, {}, {}, "JA1YXP"},
+      {{"import-satnogs", "--station=JA1YXP", "n.txt"},
+       Action::ImportSatnogs,
+       "",
+       {"n.txt"},
+       "",
+       false,
+       "",
+       {},
+       {},
+       {},
+       "JA1YXP"},
+      {{"add", "--station=", "a.kss"}, Action::UsageError, "", {}, "", false, "option '--station' needs a call sign"},
+      {{"remove", "--station", "X", "a.kss"},
+       Action::UsageError,
+       "",
+       {},
+       "",
+       false,
+       "option '--station' is for add and import-satnogs only"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -146,6 +175,7 @@ TEST(ParseArchiveCommandLine, Table) {
     EXPECT_EQ(line.form, c.form) << joined;
     EXPECT_EQ(line.fromMs, c.fromMs) << joined;
     EXPECT_EQ(line.toMs, c.toMs) << joined;
+    EXPECT_EQ(line.station, c.station) << joined;
   }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
+#include "archive_engines.h"
 #include "archive_fixtures.h"
 #include "export/csv_writer.h"
 
@@ -112,12 +114,14 @@ const OverlapCase OverlapCases[] = {
      "last reception: 2026-03-01T12:00:30.750Z\nsatellite time: 10 s to 30 s (0d 00:00:10 to 0d 00:00:30)\n"},
 };
 
-class OverlappingFiles : public ::testing::TestWithParam<OverlapCase> {};
+class OverlappingFiles : public ::testing::TestWithParam<std::tuple<OverlapCase, testing::ArchiveEngine>> {};
 
 TEST_P(OverlappingFiles, GiveTheExactArchiveExport) {
   const TempDir dir;
-  const std::string db = dir.File("archive.sqlite");
-  for (const auto& step : GetParam().steps) {
+  const auto& [overlap, engine] = GetParam();
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, engine, dir.File("archive.sqlite"));
+  const std::string db = where.location;
+  for (const auto& step : overlap.steps) {
     const std::string path = dir.File(step.name);
     if (!step.content.empty()) {
       // A rewritten file must look changed even within the clock's grain.
@@ -132,17 +136,49 @@ TEST_P(OverlappingFiles, GiveTheExactArchiveExport) {
     EXPECT_EQ(run.err, "");
   }
   ASSERT_EQ(RunArchive({"--db", db, "export", "-o", dir.File("all.csv")}).status, 0);
-  EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf(GetParam().exported));
+  EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf(overlap.exported));
   ASSERT_EQ(RunArchive({"--db", db, "export", "--utc", "-o", dir.File("utc.csv")}).status, 0);
-  EXPECT_EQ(testing::ReadFile(dir.File("utc.csv")), CsvOf(GetParam().exported, GetParam().utcFields));
-  if (!GetParam().stats.empty()) {
+  EXPECT_EQ(testing::ReadFile(dir.File("utc.csv")), CsvOf(overlap.exported, overlap.utcFields));
+  if (!overlap.stats.empty()) {
     const RunResult stats = RunArchive({"--db", db, "stats"});
-    EXPECT_EQ(stats.out, "archive: " + db + "\n" + GetParam().stats);
+    EXPECT_EQ(stats.out, "archive: " + db + "\n" + overlap.stats);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Archive, OverlappingFiles, ::testing::ValuesIn(OverlapCases),
-                         [](const auto& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Archive, OverlappingFiles,
+                         ::testing::Combine(::testing::ValuesIn(OverlapCases),
+                                            ::testing::ValuesIn(testing::ArchiveEngines())),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).title) + "On" +
+                                  testing::EngineName(std::get<1>(info.param));
+                         });
+
+// A station given to add names the log in logs and its receptions in the
+// export; remove takes a log out by id or path, and says which it did not
+// find while doing the others.
+TEST(ArchiveCommand, StationAndRemove) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite");
+  testing::WriteFile(dir.File("a.kss"), testing::LogOf({1, 2}));
+  testing::WriteFile(dir.File("b.kss"), testing::LogOf({2, 3}));
+  testing::WriteFile(dir.File("c.kss"), testing::LogOf({4}));
+  ASSERT_EQ(RunArchive({"--db", db, "add", "--station", "JA1YXP", dir.File("a.kss")}).status, 0);
+  ASSERT_EQ(RunArchive({"--db", db, "add", dir.File("b.kss"), dir.File("c.kss")}).status, 0);
+  const RunResult logs = RunArchive({"--db", db, "logs"});
+  EXPECT_NE(logs.out.find("1 " + dir.File("a.kss") + ": KISS log, station JA1YXP, added "), std::string::npos)
+      << logs.out;
+  ASSERT_EQ(RunArchive({"--db", db, "export", "--receptions", "-o", dir.File("receptions.csv")}).status, 0);
+  const std::string receptions = testing::ReadFile(dir.File("receptions.csv"));
+  EXPECT_NE(receptions.find("\n1,,JA1YXP,"), std::string::npos) << receptions;
+
+  const RunResult removed = RunArchive({"--db", db, "remove", "1", dir.File("nothing.kss"), dir.File("c.kss")});
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_EQ(removed.out, "1: removed, 2 receptions, 1 beacons no other file had\n" + dir.File("c.kss") +
+                             ": removed, 1 receptions, 1 beacons no other file had\n");
+  EXPECT_EQ(removed.err, "qelta-archive: '" + db + "': no archived file at '" + dir.File("nothing.kss") + "'\n");
+  ASSERT_EQ(RunArchive({"--db", db, "export", "-o", dir.File("all.csv")}).status, 0);
+  EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf({2, 3}));
+}
 
 TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
   const TempDir dir;

@@ -158,11 +158,11 @@ TEST_F(SmallArchive, LogsListsEveryFileWithWhatItBrought) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(WithoutAddedTimes(run.out),
-            InDir("DIR/live.kss: KISS log, added T, 2 beacons, 2 new, "
+            InDir("1 DIR/live.kss: KISS log, added T, 2 beacons, 2 new, "
                   "received 2026-03-01T12:00:10.250Z to 2026-03-01T12:00:20.500Z\n"
-                  "DIR/net, \"b\".txt: network export, added T, 2 beacons, 1 new, "
+                  "2 DIR/net, \"b\".txt: network export, added T, 2 beacons, 1 new, "
                   "received 2026-03-01T12:00:05.000Z to 2026-03-01T12:00:40.000Z\n"
-                  "DIR/plain.kss: KISS log, added T, 2 beacons, 1 new, reception times unknown\n",
+                  "3 DIR/plain.kss: KISS log, added T, 2 beacons, 1 new, reception times unknown\n",
                   m_dir.Path()));
 }
 

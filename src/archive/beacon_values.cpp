@@ -1,0 +1,117 @@
+#include "archive/beacon_values.h"
+
+#include <array>
+#include <vector>
+
+#include "archive/archive_types.h"
+#include "archive/sql/sql_connection.h"
+#include "format/column_name.h"
+#include "format/utc_time.h"
+#include "ingest/telemetry_decoder.h"
+#include "model/channel_catalogue.h"
+
+namespace qelta::archive {
+namespace {
+
+constexpr int SatTimeChannel = 3;
+
+// beacon_values' columns in table order.
+const std::vector<std::string>& ColumnNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list = {"beacon_id", "received_ms", "received_utc", "sat_time"};
+    for (int ch = 0; ch < ChannelCount; ++ch) list.push_back(ColumnName(Channel(ch).label.Name));
+    list.emplace_back("decoding");
+    return list;
+  }();
+  return names;
+}
+
+std::string_view UtcText(std::int64_t ms, std::array<char, MaxUtcTimeLength>& text) {
+  return {text.data(), static_cast<std::size_t>(WriteUtcTime(ms, text.data()) - text.data())};
+}
+
+// The values of the beacons with an id above the query's ?1 that its
+// other parameters (bound by the caller) pick, a chunk at a time: read,
+// then written, so that no engine is asked to read and take rows at once.
+void WriteValuesOf(SqlConnection& sql, SqlStatement& beacons, std::int64_t after) {
+  constexpr std::size_t Chunk = 8192;
+  const auto& names = ColumnNames();
+  const std::vector<std::string_view> columns(names.begin(), names.end());
+  struct Decoded {
+    std::int64_t id = 0;
+    std::optional<std::int64_t> ms;
+    TelemetryRecord record;
+  };
+  std::vector<Decoded> chunk;
+  std::array<char, MaxUtcTimeLength> utc{};
+  do {
+    chunk.clear();
+    beacons.Bind(1, after);
+    while (chunk.size() < Chunk && beacons.Step()) {
+      Decoded& d = chunk.emplace_back(Decoded{beacons.Int(0), beacons.OptionalInt(2), {}});
+      DecodeTelemetry(TelemetryFrame(beacons.Bytes(1)), d.record);
+    }
+    beacons.Reset();
+    if (chunk.empty()) break;
+    auto rows = sql.WriteRows("beacon_values", columns);
+    for (const Decoded& d : chunk) {
+      rows->Add(d.id).Add(d.ms);
+      if (d.ms) rows->Add(UtcText(*d.ms, utc));
+      else rows->AddNull();
+      rows->Add(d.record.Value[SatTimeChannel]);
+      for (const double value : d.record.Value) rows->Add(value);
+      rows->Add(ValuesDecoding).EndRow();
+    }
+    rows->Finish();
+    after = chunk.back().id;
+  } while (chunk.size() == Chunk);
+}
+
+}  // namespace
+
+std::string BeaconValuesTable(const SqlConnection& sql) {
+  const std::string real(sql.Dialect().doubleType);
+  const auto& names = ColumnNames();
+  std::string table = "CREATE TABLE beacon_values (beacon_id " +
+                      std::string(sql.Engine() == SqlEngine::Sqlite ? "INTEGER" : "BIGINT") +
+                      " PRIMARY KEY REFERENCES beacons(id), received_ms BIGINT, received_utc TEXT";
+  for (std::size_t i = 3; i + 1 < names.size(); ++i) table += ", " + names[i] + " " + real + " NOT NULL";
+  return table + ", decoding INTEGER NOT NULL)";
+}
+
+void RecordValuesDecoding(SqlConnection& sql) {
+  sql.Execute("DELETE FROM meta WHERE name = 'values_decoding'");
+  sql.Prepare("INSERT INTO meta (name, value) VALUES ('values_decoding', ?1)")->Bind(1, ValuesDecoding).Run();
+}
+
+bool ValuesAreCurrent(SqlConnection& sql) {
+  return sql.QueryInt("SELECT value FROM meta WHERE name = 'values_decoding'") == ValuesDecoding;
+}
+
+void WriteValues(SqlConnection& sql, std::int64_t first, std::int64_t last, std::int64_t logId) {
+  auto beacons = sql.Prepare(
+      "SELECT id, telemetry, received_ms FROM beacons WHERE id > ?1 AND id <= ?2 AND log_id = ?3 ORDER BY id"
+      " LIMIT 8192");
+  beacons->Bind(2, last).Bind(3, logId);
+  WriteValuesOf(sql, *beacons, first - 1);
+}
+
+void RebuildValues(SqlConnection& sql) {
+  sql.Execute("DELETE FROM beacon_values");
+  auto beacons = sql.Prepare("SELECT id, telemetry, received_ms FROM beacons WHERE id > ?1 ORDER BY id LIMIT 8192");
+  WriteValuesOf(sql, *beacons, 0);
+  RecordValuesDecoding(sql);
+}
+
+void SetValueTimes(SqlConnection& sql, std::span<const BeaconTime> times) {
+  auto update = sql.Prepare("UPDATE beacon_values SET received_ms = ?2, received_utc = ?3 WHERE beacon_id = ?1");
+  std::array<char, MaxUtcTimeLength> utc{};
+  for (const auto& [id, ms] : times) {
+    update->Bind(1, id).Bind(2, ms);
+    if (ms) update->Bind(3, UtcText(*ms, utc));
+    else update->BindNull(3);
+    update->Run();
+  }
+}
+
+}  // namespace qelta::archive

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "archive/archive_types.h"
+#include "ingest/beacon_check.h"
+
+namespace qelta::archive {
+
+class SqlConnection;
+
+// One file's receptions (or a growing log's next batch) on their way into
+// the archive, held from the reading until written, so that an add the
+// engine asks to run again is written again without reading again.
+class ReceptionBatch {
+ public:
+  // Throws QeltaError for a frame too short to hold the telemetry.
+  void Add(const Reception& reception);
+  std::size_t Size() const { return m_held.size(); }
+
+  // Inside the caller's write transaction, as the receptions of log logId:
+  // beacons new to the archive are added (with their values) in the order
+  // first received, the others take an earlier reception time where this
+  // batch has one, and every reception gets its row. Set-based, so that
+  // the engine does the looking up: the rows are staged in a temporary
+  // table and moved from there by a few statements.
+  void Write(SqlConnection& sql, std::int64_t logId, AddReport& report) const;
+
+ private:
+  struct Held {
+    std::array<std::uint8_t, TelemetrySize> telemetry{};
+    double satTime = 0;
+    std::uint64_t position = 0;
+    std::optional<std::int64_t> receivedMs;
+  };
+  void Stage(SqlConnection& sql) const;
+
+  std::vector<Held> m_held;
+};
+
+}  // namespace qelta::archive

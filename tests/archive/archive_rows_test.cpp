@@ -1,0 +1,227 @@
+// The archive's rows on every engine: the values beside each beacon, a
+// file removed and added again, the station of a file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+#include "archive/archive.h"
+#include "archive/beacon_values.h"
+#include "archive/open_archive.h"
+#include "archive_engines.h"
+#include "archive_fixtures.h"
+#include "format/column_name.h"
+#include "format/utc_time.h"
+#include "model/channel_catalogue.h"
+#include "model/error.h"
+
+namespace qelta::archive {
+namespace {
+
+using testing::ArchiveEngine;
+using testing::TempDir;
+
+class ArchiveRows : public ::testing::TestWithParam<ArchiveEngine> {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveRows, ::testing::ValuesIn(testing::ArchiveEngines()),
+                         [](const auto& info) { return testing::EngineName(info.param); });
+
+constexpr std::int64_t Noon = 1'772'366'400'000;  // 2026-03-01T12:00:00Z
+
+// Every column of beacon_values, for beacons of all kinds of values (a
+// generated pass) with and without times, against the decoder's own
+// values, compared exactly.
+TEST_P(ArchiveRows, BeaconValuesAreTheDecodersValuesAtFullPrecision) {
+  const TempDir dir;
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  const auto frames = testing::WriteGeneratedLog(dir.File("pass.kss"), {.beacons = 300, .othersRatio = 0, .seed = 3});
+  Archive archive = OpenArchive(where.location);
+  archive.AddFile({dir.File("pass.txt"), 1, 1, SourceKind::NetworkExport}, [&](const Archive::ReceptionSink& sink) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const auto ms =
+          i % 3 == 0 ? std::nullopt : std::optional<std::int64_t>(Noon + 1234 * static_cast<std::int64_t>(i));
+      sink({frames[i], testing::RecordOf(frames[i]).Value[3], i + 1, ms});
+    }
+  });
+
+  std::string columns = "v.received_ms, v.received_utc, v.sat_time, v.decoding, b.telemetry";
+  for (int ch = 0; ch < ChannelCount; ++ch) columns += ", v." + ColumnName(Channel(ch).label.Name);
+  auto read = archive.Db().Prepare("SELECT " + columns +
+                                   " FROM beacon_values v JOIN beacons b ON b.id = v.beacon_id ORDER BY v.beacon_id");
+  std::size_t rows = 0;
+  while (read->Step()) {
+    SCOPED_TRACE(rows);
+    const auto& frame = frames.at(rows);
+    const TelemetryRecord record = testing::RecordOf(frame);
+    const auto bytes = read->Bytes(4);
+    ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), frame.begin() + TelemetryOffset));
+    if (rows % 3 == 0) {
+      EXPECT_TRUE(read->IsNull(0) && read->IsNull(1));
+    } else {
+      const std::int64_t ms = Noon + 1234 * static_cast<std::int64_t>(rows);
+      EXPECT_EQ(read->Int(0), ms);
+      EXPECT_EQ(read->Text(1), UtcTime(ms));
+    }
+    EXPECT_EQ(read->Real(2), record.Value[3]);
+    EXPECT_EQ(read->Int(3), ValuesDecoding);
+    for (int ch = 0; ch < ChannelCount; ++ch) EXPECT_EQ(read->Real(5 + ch), record.Value[ch]) << ch;
+    ++rows;
+  }
+  EXPECT_EQ(rows, frames.size());
+}
+
+// What the archive holds, by content rather than by id: each beacon's
+// bytes with its first file (if asked), earliest time and values' time,
+// and every reception with its file.
+std::string Contents(Archive& archive, bool firstFiles = true) {
+  const auto paths = archive.LogPaths();
+  std::map<std::int64_t, std::string> bytesOf;
+  std::vector<std::string> beacons, receptions;
+  archive.ForEachBeacon([&](const ArchivedBeacon& b) {
+    std::string bytes;
+    for (const std::uint8_t byte : b.telemetry) bytes += std::to_string(byte) + ".";
+    bytesOf[b.id] = bytes;
+    beacons.push_back(bytes + " " + (firstFiles ? paths.at(static_cast<std::size_t>(b.logId)) : "") + " " +
+                      (b.receivedMs ? UtcTime(*b.receivedMs) : "-"));
+  });
+  archive.ForEachReception([&](const ArchivedReception& r) {
+    receptions.push_back(bytesOf.at(r.beaconId) + " " + paths.at(static_cast<std::size_t>(r.logId)) + " " +
+                         std::to_string(r.position) + " " + (r.receivedMs ? UtcTime(*r.receivedMs) : "-"));
+  });
+  auto values = archive.Db().Prepare(
+      "SELECT count(*) FROM beacon_values v JOIN beacons b ON b.id = v.beacon_id"
+      " WHERE coalesce(v.received_ms, -1) = coalesce(b.received_ms, -1)");
+  values->Step();
+  std::sort(receptions.begin(), receptions.end());
+  if (!firstFiles) std::sort(beacons.begin(), beacons.end());
+  std::string text = "values in step: " + std::to_string(values->Int(0)) + "\n";
+  for (const auto& line : beacons) text += line + "\n";
+  for (const auto& line : receptions) text += line + "\n";
+  return text;
+}
+
+// Three overlapping logs, each removed in turn: its receptions go, the
+// beacons only it had go, the others take their earliest time from what
+// remains. Added again, the last added gives the archive it had, in the
+// same order; another gives the same beacons and receptions, though a beacon it
+// was the first to bring now has another first file.
+TEST_P(ArchiveRows, RemoveThenAddAgainGivesTheArchiveItHad) {
+  const struct {
+    const char* log;
+    std::uint64_t receptions, beacons;  // what removing it takes
+    std::string firstOfTwo;             // beacon 2's earliest time while it is away
+  } cases[] = {
+      {"a.kss", 3, 1, "2026-03-01T12:00:05.000Z"},
+      {"b.kss", 3, 0, "2026-03-01T12:00:02.000Z"},
+      {"c.kss", 2, 1, "2026-03-01T12:00:02.000Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    const TempDir dir;
+    QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+    testing::WriteFile(dir.File("a.kss"), testing::DatedLogOf({{Noon + 1000, 1}, {Noon + 2000, 2}, {Noon + 3000, 3}}));
+    testing::WriteFile(dir.File("b.kss"), testing::DatedLogOf({{Noon + 5000, 2}, {Noon + 6000, 4}, {Noon + 7000, 3}}));
+    testing::WriteFile(dir.File("c.kss"), testing::LogOf({4, 5}));
+    Archive archive = OpenArchive(where.location);
+    for (const char* log : {"a.kss", "b.kss", "c.kss"}) archive.AddLog(dir.File(log));
+    const bool last = std::string(c.log) == "c.kss";
+    const std::string before = Contents(archive, last);
+    const std::string path = std::filesystem::canonical(dir.File(c.log)).string();
+
+    const RemoveReport removed = archive.Remove(dir.File(c.log));
+    EXPECT_EQ(removed.logs, 1u);
+    EXPECT_EQ(removed.receptions, c.receptions);
+    EXPECT_EQ(removed.beacons, c.beacons);
+    const std::string away = Contents(archive);
+    EXPECT_EQ(away.find(" " + path + " "), std::string::npos) << away;
+    EXPECT_NE(away.find(" " + c.firstOfTwo + "\n"), std::string::npos) << away;
+    EXPECT_EQ(away.substr(0, away.find('\n')), "values in step: " + std::to_string(archive.Stats().beacons));
+    EXPECT_EQ(archive.Stats().beacons, 5 - static_cast<std::int64_t>(c.beacons));
+
+    EXPECT_FALSE(archive.AddLog(dir.File(c.log)).alreadyArchived);
+    EXPECT_EQ(Contents(archive, last), before);
+  }
+}
+
+TEST_P(ArchiveRows, RemovingByIdAndWhatIsNotArchived) {
+  const TempDir dir;
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  testing::WriteFile(dir.File("a.kss"), testing::LogOf({1, 2}));
+  testing::WriteFile(dir.File("b.kss"), testing::LogOf({2, 3}));
+  Archive archive = OpenArchive(where.location);
+  archive.AddLog(dir.File("a.kss"));
+  archive.AddLog(dir.File("b.kss"));
+  const RemoveReport removed = archive.Remove(std::int64_t{1});
+  EXPECT_EQ(removed.beacons, 1u);
+  const ArchiveStats stats = archive.Stats();
+  EXPECT_EQ(stats.logs, 1);
+  EXPECT_EQ(stats.beacons, 2);
+  EXPECT_EQ(stats.receptions, 2);
+  const struct {
+    std::function<void()> remove;
+    std::string message;
+  } missing[] = {
+      {[&] { archive.Remove(std::int64_t{1}); }, "no archived file with id 1"},
+      {[&] { archive.Remove(dir.File("a.kss")); },
+       "no archived file at '" + std::filesystem::canonical(dir.File("a.kss")).string() + "'"},
+  };
+  for (const auto& m : missing) {
+    try {
+      m.remove();
+      ADD_FAILURE() << m.message;
+    } catch (const QeltaError& error) {
+      EXPECT_EQ(std::string(error.what()), "'" + archive.Path() + "': " + m.message);
+    }
+  }
+  EXPECT_EQ(archive.Stats().receptions, 2);
+  Archive reading = OpenArchive(where.location, ArchiveAccess::Read);
+  EXPECT_THROW(reading.Remove(std::int64_t{2}), QeltaError);
+}
+
+// A file's station names its receptions in the exports; without one, the
+// file's path does.
+TEST_P(ArchiveRows, ReceptionsAreNamedByTheirStationElseTheirFile) {
+  const TempDir dir;
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  testing::WriteFile(dir.File("a.kss"), testing::DatedLogOf({{Noon + 1000, 1}}));
+  testing::WriteFile(dir.File("b.kss"), testing::DatedLogOf({{Noon + 2000, 1}}));
+  Archive archive = OpenArchive(where.location);
+  archive.AddLog(dir.File("a.kss"), nullptr, "JA1YXP");
+  archive.AddLog(dir.File("b.kss"));
+  std::vector<std::string> sources;
+  archive.ForEachReceptionByTime({}, [&](const SourcedReception& r) { sources.push_back(r.source); });
+  EXPECT_EQ(sources, (std::vector<std::string>{"JA1YXP", std::filesystem::canonical(dir.File("b.kss")).string()}));
+  const auto logs = archive.Logs();
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[0].station, "JA1YXP");
+  EXPECT_EQ(logs[1].station, "");
+}
+
+// Values written by another decoding are made again from the bytes by the
+// next writer, never by a reader.
+TEST(BeaconValues, FromAnotherDecodingAreMadeAgainWhenWriting) {
+  const TempDir dir;
+  const std::string path = dir.File("archive.sqlite");
+  testing::WriteFile(dir.File("a.kss"), testing::LogOf({1, 2}));
+  {
+    Archive archive(path);
+    archive.AddLog(dir.File("a.kss"));
+    archive.Db().Execute(
+        "UPDATE beacon_values SET satellite_time = -1, decoding = 0;"
+        "UPDATE meta SET value = 0 WHERE name = 'values_decoding'");
+  }
+  const auto wrong = [&](Archive& archive) {
+    return archive.Db().QueryInt("SELECT count(*) FROM beacon_values WHERE satellite_time = -1 OR decoding = 0");
+  };
+  Archive reading(path, ArchiveAccess::Read);
+  EXPECT_EQ(wrong(reading), 2);
+  Archive writing(path);
+  EXPECT_EQ(wrong(writing), 0);
+  EXPECT_EQ(writing.Db().QueryInt("SELECT count(*) FROM beacon_values WHERE satellite_time = sat_time"), 2);
+}
+
+}  // namespace
+}  // namespace qelta::archive
