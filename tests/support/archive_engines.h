@@ -2,8 +2,8 @@
 
 // The engines the archive's tables of cases run on: SQLite always, in a
 // file of the test's own; PostgreSQL when QELTA_TEST_POSTGRES_URI names a
-// server for tests (a database of the case's own, dropped after it). Without it a PostgreSQL case is skipped, or fails when
-// QELTA_REQUIRE_POSTGRES=1 says the server must be there.
+// server for tests (a database of the case's own, dropped after it). Without it a PostgreSQL case is skipped, or fails
+// when QELTA_REQUIRE_POSTGRES=1 says the server must be there.
 
 #include <gtest/gtest.h>
 
@@ -36,17 +36,17 @@ struct EngineArchive {
 };
 
 inline EngineArchive FreshArchive(ArchiveEngine engine, const std::string& sqliteFile) {
-  if (engine == ArchiveEngine::Sqlite) return {sqliteFile, {}, false};
+  if (engine == ArchiveEngine::Sqlite) return {sqliteFile, {}, false, nullptr};
   const char* uri = std::getenv("QELTA_TEST_POSTGRES_URI");
   const char* require = std::getenv("QELTA_REQUIRE_POSTGRES");
   const bool required = require && std::string_view(require) == "1";
-  if (!uri || !*uri) return {{}, "QELTA_TEST_POSTGRES_URI is not set", required};
+  if (!uri || !*uri) return {{}, "QELTA_TEST_POSTGRES_URI is not set", required, nullptr};
   try {
     // A database of the case's own: cases run side by side.
     std::shared_ptr<PostgresTestDatabase> database = PostgresTestDatabase::Make();
     return {database->Uri(), {}, true, database};
   } catch (const std::exception& error) {
-    return {{}, std::string("no PostgreSQL archive: ") + error.what(), true};
+    return {{}, std::string("no PostgreSQL archive: ") + error.what(), true, nullptr};
   }
 }
 

@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "archive/archive_file.h"
 #include "archive/sql/sql_connection.h"
 #include "postgres_test_database.h"
+#include "temp_dir.h"
 
 namespace qelta::archive {
 namespace {
@@ -38,6 +40,18 @@ class PostgresPlace final : public SqlPlace {
  private:
   std::unique_ptr<qelta::testing::PostgresTestDatabase> m_database;
 };
+
+// An archive file of the case's own, as the archive opens it (write-ahead
+// log and all).
+class SqlitePlace final : public SqlPlace {
+ public:
+  std::unique_ptr<SqlConnection> Connect() override { return OpenArchiveFile(m_dir.File("archive.sqlite")); }
+
+ private:
+  qelta::testing::TempDir m_dir;
+};
+
+std::unique_ptr<SqlPlace> MakeSqlitePlace() { return std::make_unique<SqlitePlace>(); }
 
 // Null when the test cluster is not there.
 std::unique_ptr<SqlPlace> MakePostgresPlace() {
@@ -372,9 +386,7 @@ TEST_P(SqlConnectionCases, FailuresNameTheArchive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SqlConnectionCases,
-                         ::testing::Values(
-                             // The SQLite engine joins the table here: Engine{"Sqlite", MakeSqlitePlace},
-                             Engine{"PostgreSql", MakePostgresPlace}),
+                         ::testing::Values(Engine{"Sqlite", MakeSqlitePlace}, Engine{"PostgreSql", MakePostgresPlace}),
                          [](const ::testing::TestParamInfo<Engine>& info) { return std::string(info.param.name); });
 
 }  // namespace
