@@ -58,8 +58,9 @@ void WriteValuesOf(SqlConnection& sql, SqlStatement& beacons, std::int64_t after
       rows->Add(d.id).Add(d.ms);
       if (d.ms) rows->Add(UtcText(*d.ms, utc));
       else rows->AddNull();
-      rows->Add(d.record.Value[SatTimeChannel]);
-      for (const double value : d.record.Value) rows->Add(value);
+      rows->Add(d.record.Value[SatTimeChannel] + 0.0);
+      // + 0.0 makes -0.0 zero: SQLite would store it so, PostgreSQL not.
+      for (const double value : d.record.Value) rows->Add(value + 0.0);
       rows->Add(ValuesDecoding).EndRow();
     }
     rows->Finish();

@@ -160,12 +160,20 @@ std::optional<std::uint64_t> Bits(std::optional<double> value) {
   return value ? std::optional<std::uint64_t>(std::bit_cast<std::uint64_t>(*value)) : std::nullopt;
 }
 
-void ExpectSameRows(const std::vector<Row>& expected, const std::vector<Row>& actual) {
+// SQLite keeps a REAL of -0.0 as 0 (the archive writes +0.0 on both engines
+// for that reason); every other value comes back bit for bit.
+std::optional<std::uint64_t> StoredBits(std::optional<double> value, SqlEngine engine) {
+  if (value && *value == 0.0 && engine == SqlEngine::Sqlite) return Bits(0.0);
+  return Bits(value);
+}
+
+void ExpectSameRows(const std::vector<Row>& expected, const std::vector<Row>& actual,
+                    SqlEngine engine = SqlEngine::PostgreSql) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t n = 0; n < expected.size(); ++n) {
     SCOPED_TRACE("row " + std::to_string(n));
     EXPECT_EQ(actual[n].i, expected[n].i);
-    EXPECT_EQ(Bits(actual[n].r), Bits(expected[n].r));  // bit for bit: -0.0, subnormals
+    EXPECT_EQ(Bits(actual[n].r), StoredBits(expected[n].r, engine));  // bit for bit: subnormals
     EXPECT_EQ(actual[n].t, expected[n].t);
     EXPECT_EQ(actual[n].b, expected[n].b);
   }
@@ -185,11 +193,11 @@ TEST_P(SqlConnectionCases, ValuesRoundTripExactlyThroughStatementsAndTheRowWrite
       way.insert(Db(), rows);
       write.Commit();
     }
-    ExpectSameRows(rows, ReadKinds(Db()));
+    ExpectSameRows(rows, ReadKinds(Db()), Db().Engine());
     {
       // Inside a transaction a read may take another path (a cursor).
       SqlTransactionScope read(Db(), SqlTransaction::Snapshot);
-      ExpectSameRows(rows, ReadKinds(Db()));
+      ExpectSameRows(rows, ReadKinds(Db()), Db().Engine());
     }
     Db().Execute("DROP TABLE kinds");
   }

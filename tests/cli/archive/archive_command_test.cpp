@@ -49,6 +49,9 @@ struct OverlapCase {
   std::string stats = {};              // stats after its "archive:" line; empty: not checked
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const OverlapCase& overlap, std::ostream* out) { *out << overlap.title; }
+
 std::string Net(std::initializer_list<std::pair<const char*, int>> lines) {
   std::string text;
   for (const auto& [time, n] : lines) text += testing::ExportLine(time, n);
