@@ -219,6 +219,8 @@ const BadAnswer BadAnswers[] = {
     {"CertificateForAnotherName", {}, "': the server's certificate does not verify (", 0, true, true, "DNS:db.example"},
 };
 
+void PrintTo(const BadAnswer& bad, std::ostream* out) { *out << bad.title; }
+
 class BadAnswerTest : public FetchTest, public ::testing::WithParamInterface<BadAnswer> {};
 
 TEST_P(BadAnswerTest, SaysWhyAndKeepsTheArchiveAsBeforeThePage) {

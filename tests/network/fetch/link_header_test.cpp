@@ -37,6 +37,8 @@ const LinkCase LinkCases[] = {
     {"Empty", "", std::nullopt},
 };
 
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.header; }
+
 class NextPageLinkTest : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(NextPageLinkTest, FindsTheNextRelation) { EXPECT_EQ(NextPageLink(GetParam().header), GetParam().next); }

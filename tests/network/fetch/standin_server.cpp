@@ -53,7 +53,7 @@ std::string JsonString(const std::string& text) {
 
 StandInServer::StandInServer(const std::vector<std::string>& args) {
   const std::string script = QELTA_TELEMETRY_STANDIN;
-  std::vector<std::string> words{"python3", script};
+  std::vector<std::string> words{QELTA_PYTHON3, script};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<const char*> argv;
   for (const auto& word : words) argv.push_back(word.c_str());
