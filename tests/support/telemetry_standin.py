@@ -89,6 +89,9 @@ class Database:
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "TelemetryStandIn/1"
+    # Headers and body go out in two writes: without this the body waits
+    # for the client's delayed acknowledgement, some 40 ms a page.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
