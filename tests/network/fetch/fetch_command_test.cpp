@@ -208,6 +208,10 @@ const BadAnswer BadAnswers[] = {
      {"--fault", "1:link:http://127.0.0.2:9/api/telemetry/?cursor=3"},
      "': the next page 'http://127.0.0.2:9/api/telemetry/?cursor=3' is on another server; refused\n",
      2},
+    {"NextPageReadBefore",
+     {"--fault", "2:link:/api/telemetry/?satellite=99999"},
+     "/api/telemetry/?satellite=99999' was read before\n",
+     3},
     {"ServerError", {"--fault", "3:status:500"}, "': the server answered HTTP 500 Internal Server Error\n", 3},
     {"ClosedMidAnswer", {"--fault", "2:close"}, "': cannot fetch (", 2},
     {"WaitTooLong",
@@ -258,10 +262,15 @@ INSTANTIATE_TEST_SUITE_P(Answers, BadAnswerTest, ::testing::ValuesIn(BadAnswers)
 
 TEST_F(FetchTest, TheTokenIsInNoOutputAndNoFile) {
   const std::string wrong = "wr0ng70ken0123456789abcdef0123456789abcd";
-  auto server = Serve(NineFrames(), {"--fault", "3:notjson"});
+  // The server writes the token into its next page's address, which the
+  // archive keeps and the messages show.
+  auto server = Serve(
+      NineFrames(),
+      {"--fault", "1:link:/api/telemetry/?satellite=99999&cursor=3&key=" + std::string(Token), "--fault", "3:notjson"});
   std::string said;
-  for (const auto& run : {Fetch(server->Url()), Fetch(server->Url(), {}, wrong), Fetch(server->Url()),
-                          RunArchive({"--db", Db(), "logs"}), RunArchive({"--db", Db(), "export", "--receptions"})}) {
+  for (const auto& run :
+       {Fetch(server->Url()), Fetch(server->Url(), {}, wrong), Fetch(server->Url()), RunArchive({"--db", Db(), "logs"}),
+        RunArchive({"--db", Db(), "export", "--receptions", "-o", m_dir.File("receptions.csv")})}) {
     said += run.out + run.err;
   }
   setenv("SATNOGS_DB_TOKEN", Token, 1);
@@ -280,6 +289,8 @@ TEST_F(FetchTest, TheTokenIsInNoOutputAndNoFile) {
     said += refused.out + refused.err;
   }
   EXPECT_NE(said.find("the token was refused"), std::string::npos);
+  EXPECT_NE(said.find("key=[token]"), std::string::npos) << said;
+  EXPECT_NE(said.find("': the answer is not JSON"), std::string::npos) << said;
   EXPECT_NE(said.find("beacons found"), std::string::npos);
   for (const std::string& token : {std::string(Token), wrong}) {
     EXPECT_EQ(said.find(token), std::string::npos);

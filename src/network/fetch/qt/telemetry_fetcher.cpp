@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
@@ -155,9 +156,21 @@ void WaitAsAsked(const FetchSettings& settings, const QUrl& url, const Answer& a
   std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
 }
 
+// text with every copy of the token blotted out: a server may well write
+// it into the addresses it hands back, which go into messages and the
+// archive.
+std::string WithoutToken(std::string text, const std::string& token) {
+  constexpr std::string_view Blot = "[token]";
+  if (token.empty()) return text;
+  for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + Blot.size())) {
+    text.replace(at, token.size(), Blot);
+  }
+  return text;
+}
+
 FetchedPage ReadPage(const FetchSettings& settings, const QUrl& url, const Answer& answer) {
   FetchedPage page{
-      Text(url.toString()),
+      WithoutToken(Text(url.toString()), settings.token),
       static_cast<std::uint64_t>(answer.body.size()),
       AnswerDigest(std::string_view(answer.body.constData(), static_cast<std::size_t>(answer.body.size()))),
       {}};
@@ -182,7 +195,6 @@ std::optional<QUrl> NextPage(const QUrl& url, const Answer& answer) {
   if (!next.isValid() || !SameOrigin(url, next)) {
     throw QeltaError(Quoted(url) + ": the next page '" + *link + "' is on another server; refused");
   }
-  if (next == url) throw QeltaError(Quoted(url) + ": the next page is this page again");
   return next;
 }
 
@@ -200,10 +212,13 @@ std::string FirstPageUrl(const FetchSettings& settings) {
   return Text(url.toString());
 }
 
-void FetchTelemetry(const FetchSettings& settings, const std::function<void(const FetchedPage&)>& take,
-                    const std::function<void(const std::string&)>& note) {
+namespace {
+
+void FetchPages(const FetchSettings& settings, const std::function<void(const FetchedPage&)>& take,
+                const std::function<void(const std::string&)>& note) {
   PageClient client(settings);
   QUrl url(QString::fromStdString(FirstPageUrl(settings)));
+  QSet<QUrl> read;  // a next page read before would start a loop
   int waits = 0, redirects = 0;
   for (;;) {
     const Answer answer = client.Get(url);
@@ -234,9 +249,22 @@ void FetchTelemetry(const FetchSettings& settings, const std::function<void(cons
                        (answer.reason.isEmpty() ? "" : " " + Text(answer.reason)));
     }
     take(ReadPage(settings, url, answer));
+    read.insert(url);
     const auto next = NextPage(url, answer);
     if (!next) return;
+    if (read.contains(*next)) throw QeltaError(Quoted(url) + ": the next page " + Quoted(*next) + " was read before");
     url = *next;
+  }
+}
+
+}  // namespace
+
+void FetchTelemetry(const FetchSettings& settings, const std::function<void(const FetchedPage&)>& take,
+                    const std::function<void(const std::string&)>& note) {
+  try {
+    FetchPages(settings, take, note);
+  } catch (const QeltaError& error) {
+    throw QeltaError(WithoutToken(error.what(), settings.token));
   }
 }
 
