@@ -8,6 +8,7 @@
 #
 #   bench/fetch_throughput.sh                   # pages of 100 frames
 #   PAGE_SIZE=25 FRAMES=100000 RUNS=3 bench/fetch_throughput.sh
+#   TIMER="/usr/bin/time -f %U+%S -a -o cpu.txt" bench/fetch_throughput.sh  # the command's own CPU
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -65,7 +66,7 @@ for _ in $(seq 100); do [[ -s "$WORK/port" ]] && break; sleep 0.1; done
 URL="http://127.0.0.1:$(head -1 "$WORK/port")"
 
 DB="$WORK/archive.sqlite"
-fetch_quietly() { "$ARCHIVE" --db "$DB" fetch-satnogs --norad $NORAD --url "$URL" > "$WORK/line"; }
+fetch_quietly() { ${TIMER:-} "$ARCHIVE" --db "$DB" fetch-satnogs --norad $NORAD --url "$URL" > "$WORK/line"; }
 T_FETCH=$(best_of "rm -f '$DB' '$DB-wal' '$DB-shm'" fetch_quietly)
 LINE=$(cat "$WORK/line")
 T_AGAIN=$(best_of ":" fetch_quietly)
