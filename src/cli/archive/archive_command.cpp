@@ -7,6 +7,8 @@
 #include "archive/archive_file.h"
 #include "archive/network_export.h"
 #include "cli/archive/archive_exports.h"
+#include "cli/archive/fetch_command.h"
+#include "cli/archive/report_lines.h"
 #include "export/atomic_file.h"
 #include "format/utc_time.h"
 #include "format/value_forms.h"
@@ -18,20 +20,15 @@ namespace {
 constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
 constexpr std::string_view Program = "qelta-archive: ";
 
-std::string Count(std::uint64_t n) { return std::to_string(n); }
-
 std::string AddLine(const std::string& file, const archive::AddReport& report) {
   if (report.alreadyArchived) return file + ": already archived, nothing added\n";
-  return file + ": " + Count(report.beacons) + " beacons found, " + Count(report.added) + " new, " +
-         Count(report.known) + " already archived\n";
+  return file + ": " + BeaconsFoundText(report) + "\n";
 }
 
 std::string ImportLine(const std::string& file, const archive::ImportReport& report) {
   if (report.add.alreadyArchived) return AddLine(file, report.add);
-  std::uint64_t notBeacons = 0;
-  for (const auto n : report.byVerdict) notBeacons += n;
-  std::string line = file + ": " + Count(report.lines) + " lines, " + Count(report.add.beacons) + " beacons found, " +
-                     Count(report.add.added) + " new, " + Count(report.add.known) + " already archived";
+  const std::uint64_t notBeacons = NotBeacons(report.byVerdict);
+  std::string line = file + ": " + Count(report.lines) + " lines, " + BeaconsFoundText(report.add);
   if (notBeacons > 0) line += ", " + Count(notBeacons) + " frames not beacons";
   if (!report.malformedLines.empty()) line += ", " + Count(report.malformedLines.size()) + " malformed lines";
   return line + "\n";
@@ -135,7 +132,11 @@ int Remove(archive::Archive& archive, const ArchiveCommandLine& command, const C
 int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalSeparator, const Console& console) {
   const bool adding = command.action == ArchiveCommandLine::Action::Add ||
                       command.action == ArchiveCommandLine::Action::ImportSatnogs ||
-                      command.action == ArchiveCommandLine::Action::Remove;
+                      command.action == ArchiveCommandLine::Action::Remove ||
+                      command.action == ArchiveCommandLine::Action::FetchSatnogs;
+  // Before the archive is opened: without a token nothing is created.
+  const std::string token =
+      command.action == ArchiveCommandLine::Action::FetchSatnogs ? ReadApiToken(command.tokenFile) : std::string();
   archive::Archive archive =
       archive::OpenArchive(command.db.empty() ? archive::DefaultArchivePath() : command.db,
                            adding ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read);
@@ -144,6 +145,8 @@ int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalS
       return Add(archive, command, console);
     case ArchiveCommandLine::Action::ImportSatnogs:
       return Import(archive, command, console);
+    case ArchiveCommandLine::Action::FetchSatnogs:
+      return FetchSatnogs(archive, command, token, console);
     case ArchiveCommandLine::Action::Export:
       return Export(archive, command, decimalSeparator, console);
     case ArchiveCommandLine::Action::Logs:

@@ -19,6 +19,7 @@ struct CommandName {
 constexpr std::array<CommandName, 6> Commands = {{
     {"add", Action::Add},
     {"import-satnogs", Action::ImportSatnogs},
+    {"fetch-satnogs", Action::FetchSatnogs},
     {"export", Action::Export},
     {"stats", Action::Stats},
     {"logs", Action::Logs},
@@ -90,8 +91,46 @@ bool ExportOption(const std::vector<std::string>& args, std::size_t& i, ArchiveC
   return true;
 }
 
+bool IsNoradNumber(const std::string& text) {
+  constexpr std::size_t LongestNumber = 9;
+  return !text.empty() && text.size() <= LongestNumber && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsServerAddress(const std::string& text) {
+  return (StartsWith(text, "http://") && text.size() > 7) || (StartsWith(text, "https://") && text.size() > 8);
+}
+
+// fetch-satnogs's own options; false when arg is none of them. error tells
+// what was wrong with one.
+bool FetchOption(const std::vector<std::string>& args, std::size_t& i, ArchiveCommandLine& result, std::string& error) {
+  const std::string& arg = args[i];
+  // Whatever follows --token is never echoed: it may be the token.
+  if (StartsWith(arg, "--token") && arg != "--token-file" && !StartsWith(arg, "--token-file=")) {
+    error = "the API token is never taken on the command line: set SATNOGS_DB_TOKEN or give --token-file FILE";
+  } else if (auto norad = OptionValue(args, i, "", "--norad", error)) {
+    if (error.empty() && !IsNoradNumber(*norad)) error = "invalid NORAD catalogue number '" + *norad + "' (digits)";
+    result.norad = *norad;
+  } else if (auto url = OptionValue(args, i, "", "--url", error)) {
+    if (error.empty() && !IsServerAddress(*url)) {
+      error = "invalid server address '" + *url + "' for '--url' (http:// or https:// and a host)";
+    }
+    result.server = *url;
+  } else if (auto since = OptionValue(args, i, "", "--since", error)) {
+    if (error.empty()) error = SetTime(result.sinceMs, "--since", *since);
+  } else if (auto caFile = OptionValue(args, i, "", "--ca-file", error)) {
+    if (error.empty() && caFile->empty()) error = "option '--ca-file' needs a file name";
+    result.caFile = *caFile;
+  } else if (auto tokenFile = OptionValue(args, i, "", "--token-file", error)) {
+    if (error.empty() && tokenFile->empty()) error = "option '--token-file' needs a file name";
+    result.tokenFile = *tokenFile;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Checks what each command needs once every argument is read.
-ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven) {
+ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven, bool fetchOptionsGiven) {
   const bool adds = result.action == Action::Add || result.action == Action::ImportSatnogs;
   const bool takesFiles = adds || result.action == Action::Remove;
   if (takesFiles && result.files.empty()) return UsageError("no file given");
@@ -104,6 +143,13 @@ ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven) {
   if (exportOptions && result.action != Action::Export) {
     return UsageError("options '--format', '--receptions', '--from' and '--to' are for export only");
   }
+  if (fetchOptionsGiven && result.action != Action::FetchSatnogs) {
+    return UsageError(
+        "options '--norad', '--url', '--since', '--ca-file' and '--token-file' are for fetch-satnogs only");
+  }
+  if (result.action == Action::FetchSatnogs && result.norad.empty()) {
+    return UsageError("fetch-satnogs needs the satellite's NORAD catalogue number: give it with --norad ID");
+  }
   if (result.utc && result.form != ArchiveCommandLine::Form::LogCsv) {
     return UsageError("option '--utc' is for the log CSV form only (values and receptions carry their time)");
   }
@@ -114,7 +160,7 @@ ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven) {
 
 ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args) {
   ArchiveCommandLine result;
-  bool commandGiven = false, optionsEnded = false, outputGiven = false;
+  bool commandGiven = false, optionsEnded = false, outputGiven = false, fetchOptionsGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string error;
@@ -140,6 +186,9 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
       result.utc = true;
     } else if (ExportOption(args, i, result, error)) {
       if (!error.empty()) return UsageError(error);
+    } else if (FetchOption(args, i, result, error)) {
+      if (!error.empty()) return UsageError(error);
+      fetchOptionsGiven = true;
     } else if (auto db = OptionValue(args, i, "", "--db", error)) {
       if (!error.empty()) return UsageError(error);
       if (db->empty()) return UsageError("option '--db' needs a file name");
@@ -156,13 +205,17 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
       return UsageError("unknown option '" + arg + "'");
     }
   }
-  if (!commandGiven) return UsageError("no command given (add, import-satnogs, export, stats, logs or remove)");
-  return Finish(std::move(result), outputGiven);
+  if (!commandGiven) {
+    return UsageError("no command given (add, import-satnogs, fetch-satnogs, export, stats, logs or remove)");
+  }
+  return Finish(std::move(result), outputGiven, fetchOptionsGiven);
 }
 
 std::string ArchiveUsageText() {
   return "usage: qelta-archive [--db PATH] add [--station CALL] LOG...\n"
          "       qelta-archive [--db PATH] import-satnogs [--station CALL] FILE...\n"
+         "       qelta-archive [--db PATH] fetch-satnogs --norad ID [--url BASE] [--since UTC]\n"
+         "                                        [--ca-file FILE] [--token-file FILE]\n"
          "       qelta-archive [--db PATH] export [-o FILE] [--utc | --format values | --receptions]\n"
          "                                        [--from UTC] [--to UTC]\n"
          "       qelta-archive [--db PATH] stats\n"
@@ -177,6 +230,17 @@ std::string ArchiveUsageText() {
          "  import-satnogs  archive the beacons of network exports, lines of\n"
          "                  'YYYY-MM-DD HH:MM:SS|HEXFRAME' (UTC, the AX.25 frame in hex);\n"
          "                  malformed lines are reported by number and skipped\n"
+         "  fetch-satnogs   archive what every station heard of the satellite from the\n"
+         "                  network's telemetry database, page after page: only what is\n"
+         "                  newer than the last fetch of that satellite from that server\n"
+         "                  (or from --since UTC on); one line: pages, frames, beacons\n"
+         "                  found, new, already archived, frames not beacons by reason.\n"
+         "                  The API token comes from SATNOGS_DB_TOKEN or the first line\n"
+         "                  of --token-file FILE, never from the command line\n"
+         "    --norad ID    the satellite's NORAD catalogue number (needed)\n"
+         "    --url BASE    the database's address (default: https://db.satnogs.org)\n"
+         "    --ca-file FILE  also trust the certificate authorities in FILE (PEM);\n"
+         "                  certificates are always verified\n"
          "  export          the archive to standard output or -o FILE; by default the\n"
          "                  CSV of every beacon in the order first added, in the log\n"
          "                  CSV's format; --utc adds a first column with the reception\n"
@@ -210,7 +274,7 @@ std::string ArchiveUsageText() {
          "\n"
          "export, stats and logs only read: they create no archive where there is\n"
          "none and never change one; an archive of an older QELTA is upgraded by\n"
-         "the next add or import-satnogs, and read after that.\n"
+         "the next add, import-satnogs or fetch-satnogs, and read after that.\n"
          "The decimal separator of the log CSV form follows the locale (LC_ALL,\n"
          "LC_NUMERIC, LANG).\n"
          "Exit status: 0 when everything was done, 1 when any file or the archive\n"

@@ -9,7 +9,7 @@ namespace qelta::cli {
 
 // What the user asked qelta-archive to do.
 struct ArchiveCommandLine {
-  enum class Action { Add, ImportSatnogs, Export, Stats, Logs, Remove, Help, Version, UsageError };
+  enum class Action { Add, ImportSatnogs, FetchSatnogs, Export, Stats, Logs, Remove, Help, Version, UsageError };
   // What export writes: the log CSV's form, the values at full precision,
   // or the receptions.
   enum class Form { LogCsv, Values, Receptions };
@@ -21,7 +21,12 @@ struct ArchiveCommandLine {
   bool utc = false;                          // export --utc
   Form form = Form::LogCsv;                  // export --format values, --receptions
   std::optional<std::int64_t> fromMs, toMs;  // export --from UTC, --to UTC
-  std::string error;                         // for UsageError
+  // fetch-satnogs: the satellite's NORAD catalogue number, the server's
+  // base address, the start time, a certificate authority and the file
+  // holding the API token (never the token itself).
+  std::string norad, server = "https://db.satnogs.org", caFile, tokenFile;
+  std::optional<std::int64_t> sinceMs;
+  std::string error;  // for UsageError
 };
 
 ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args);
