@@ -16,7 +16,7 @@ struct CommandName {
   std::string_view name;
   Action action;
 };
-constexpr std::array<CommandName, 6> Commands = {{
+constexpr std::array<CommandName, 7> Commands = {{
     {"add", Action::Add},
     {"import-satnogs", Action::ImportSatnogs},
     {"fetch-satnogs", Action::FetchSatnogs},
