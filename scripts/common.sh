@@ -4,10 +4,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-# direwolf is for the tests: the real TNC that demodulates the test audio.
+# direwolf is for the tests: the real TNC that demodulates the test audio;
+# python3 and openssl run the network database's stand-in over HTTPS with a
+# certificate made at test time.
 PACKAGES=(g++ make cmake libgtest-dev libbenchmark-dev
           qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libsqlite3-dev
-          direwolf dpkg-dev file)
+          direwolf dpkg-dev file python3 openssl)
 
 install_missing() {
   local missing=()

@@ -70,7 +70,8 @@ class SidsSender : public QObject {
   std::vector<Server> m_servers;
   std::vector<InFlight> m_inFlight;
   std::vector<OutboxResult> m_results;  // answers not yet in the outbox
-  QTimer m_pumpTimer, m_flushTimer;
+  // Children, so that they move to the sender's thread with it.
+  QTimer m_pumpTimer{this}, m_flushTimer{this};
   bool m_shuttingDown = false;
 };
 
