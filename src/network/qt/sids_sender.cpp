@@ -214,6 +214,9 @@ void SidsSender::Flush() {
   }
   m_results.clear();
   Tell();
+  // The rows answered no longer hold their leases: the next try is as the
+  // answers said.
+  if (!m_shuttingDown) ScheduleNextPump();
 }
 
 void SidsSender::Tell() { emit m_owner.countsChanged(); }
