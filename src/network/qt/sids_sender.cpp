@@ -51,7 +51,11 @@ void SidsSender::Start() {
   m_manager = new QNetworkAccessManager(this);
   m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   std::int64_t waiting = 0;
-  for (const Server& server : m_servers) waiting += m_outbox->Counts(server.url).waiting;
+  try {
+    for (const Server& server : m_servers) waiting += m_outbox->Counts(server.url).waiting;
+  } catch (const QeltaError& error) {
+    emit m_owner.trouble(QString::fromStdString(error.what()));
+  }
   m_owner.m_waiting = waiting;
   Tell();
   Drain();
