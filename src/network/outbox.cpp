@@ -11,7 +11,26 @@ namespace qelta::network {
 namespace {
 
 using archive::Statement;
-using archive::WriteTransaction;
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back when not committed (an
+// exception): each change to the outbox is whole or not at all.
+class Transaction {
+ public:
+  explicit Transaction(archive::Database& db) : m_db(db) { m_db.Execute("BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (m_open) sqlite3_exec(m_db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit() {
+    m_db.Execute("COMMIT");
+    m_open = false;
+  }
+
+ private:
+  archive::Database& m_db;
+  bool m_open = true;
+};
 
 // "QOut" in PRAGMA application_id: a file that carries another id is not
 // an outbox and is never written.
@@ -43,7 +62,7 @@ archive::Database OpenOutboxFile(const std::string& path) {
   const std::int64_t tables = db.QueryInt("SELECT count(*) FROM sqlite_master");
   if (id != OutboxApplicationId && (id != 0 || tables != 0)) db.Fail("not an outbox of QELTA");
   db.Execute("PRAGMA journal_mode = WAL");
-  WriteTransaction transaction(db);
+  Transaction transaction(db);
   db.Execute(Schema);
   db.Execute("PRAGMA application_id = " + std::to_string(OutboxApplicationId));
   transaction.Commit();
@@ -67,14 +86,14 @@ std::size_t Outbox::Add(std::span<const OutgoingFrame> frames) {
   std::size_t added = 0;
   m_db.Execute("PRAGMA synchronous = FULL");
   {
-    WriteTransaction transaction(m_db);
+    Transaction transaction(m_db);
     Statement insert = m_db.Prepare(
         "INSERT INTO outbox (server, received_ms, frame, body) VALUES (?1, ?2, ?3, ?4)"
         " ON CONFLICT (server, received_ms, frame) DO NOTHING");
     for (const OutgoingFrame& frame : frames) {
       insert.Bind(1, frame.server).Bind(2, frame.receivedMs).Bind(3, std::span<const std::uint8_t>(frame.frame));
       insert.Bind(4, frame.body).Run();
-      added += static_cast<std::size_t>(m_db.Changes());
+      added += static_cast<std::size_t>(sqlite3_changes(m_db.Handle()));
     }
     transaction.Commit();
   }
@@ -85,7 +104,7 @@ std::size_t Outbox::Add(std::span<const OutgoingFrame> frames) {
 std::vector<OutboxEntry> Outbox::TakeDue(const std::string& server, std::int64_t nowMs, std::size_t limit,
                                          std::int64_t leaseUntilMs) {
   std::vector<OutboxEntry> entries;
-  WriteTransaction transaction(m_db);
+  Transaction transaction(m_db);
   Statement due = m_db.Prepare(
       "SELECT id, body, attempts FROM outbox WHERE server = ?1 AND state = 0 AND next_try_ms <= ?2"
       " ORDER BY next_try_ms, received_ms LIMIT ?3");
@@ -99,7 +118,7 @@ std::vector<OutboxEntry> Outbox::TakeDue(const std::string& server, std::int64_t
 
 void Outbox::Record(std::span<const OutboxResult> results, std::int64_t nowMs) {
   if (results.empty()) return;
-  WriteTransaction transaction(m_db);
+  Transaction transaction(m_db);
   Statement update = m_db.Prepare(
       "UPDATE outbox SET state = ?2, next_try_ms = ?3, reason = ?4, attempts = attempts + 1,"
       " done_ms = CASE WHEN ?2 = 0 THEN NULL ELSE ?5 END WHERE id = ?1 AND state = 0");

@@ -118,6 +118,12 @@ class Server(http.server.ThreadingHTTPServer):
         self.log_file = open(log_path, "a", encoding="ascii", buffering=1)
         self.behaviour_path = behaviour_path
 
+    def handle_error(self, request, client_address):
+        # A client that goes away in the middle (a program ended while its
+        # requests were under way) is no fault of the stand-in.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
+
     def behaviour(self):
         try:
             with open(self.behaviour_path, encoding="utf-8") as f:

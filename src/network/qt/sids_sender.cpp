@@ -1,5 +1,8 @@
 #include "network/qt/sids_sender.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -26,6 +29,7 @@ constexpr std::size_t FlushAtResults = 500;
 constexpr std::int64_t LeaseMarginMs = 5'000;
 constexpr std::int64_t LongestTimerMs = 60'000;
 constexpr qint64 LongestAnswerKept = 4096;
+constexpr int SenderNiceness = 10;
 
 std::int64_t NowMs() {
   using namespace std::chrono;
@@ -47,6 +51,9 @@ SidsSender::SidsSender(Forwarder& owner, std::unique_ptr<Outbox> outbox, const F
 SidsSender::~SidsSender() = default;
 
 void SidsSender::Start() {
+  // Below the pipeline that reads the TNC: on a busy machine the frames
+  // wait a little longer, the reception never does.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness);
   // Made here, so that it lives on this thread.
   m_manager = new QNetworkAccessManager(this);
   m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
