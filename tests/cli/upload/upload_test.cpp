@@ -150,3 +150,29 @@ TEST(Upload, LeavesTheBeaconsWaitingWhenTheServerKeepsFailing) {
 
 }  // namespace
 }  // namespace qelta::testing
+
+namespace qelta::testing {
+namespace {
+
+// Over HTTPS a server whose certificate authority is unknown gets nothing
+// until --ca-file names it.
+TEST(Upload, TrustsAnOwnServersAuthorityOnlyWhenGiven) {
+  UploadArchive archive;
+  TestCertificates certificates;
+  ASSERT_TRUE(MakeTestCertificates(archive.dir.Path().string(), certificates)) << "openssl failed";
+  SidsStandIn server(&certificates);
+  const Process unverified = archive.Upload(server.Url());
+  EXPECT_EQ(unverified.status, 1);
+  EXPECT_NE(unverified.out.find("forwarded 0, waiting 6\n"), std::string::npos) << unverified.out;
+  EXPECT_TRUE(server.Posts().empty());
+  const Process verified = archive.Upload(server.Url(), {"--ca-file", certificates.authority});
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_EQ(Taken(server, 201), archive.bodies);
+  const Process missing = archive.Upload(server.Url(), {"--ca-file", archive.dir.File("none.pem")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read certificate authority " + archive.dir.File("none.pem")), std::string::npos)
+      << missing.err;
+}
+
+}  // namespace
+}  // namespace qelta::testing
