@@ -21,6 +21,7 @@ cat >"$OUT/expected" <<'LIST'
 ./usr/bin/qelta-archive -> ../libexec/qelta/qelta-archive
 ./usr/bin/qelta-decode -> ../libexec/qelta/qelta-decode
 ./usr/libexec/qelta/qelta-archive
+./usr/libexec/qelta/qelta-archive-upload
 ./usr/libexec/qelta/libqelta-locale.so
 ./usr/libexec/qelta/qelta-decode
 ./usr/libexec/qelta/qelta-decode-live

@@ -199,31 +199,33 @@ std::string ExactDecimal(double value) {
   return out;
 }
 
-std::string FixedFormExact(double value, char decimalSeparator) {
+std::string FixedFormExact(double value, char decimalSeparator) { return FixedDecimals(value, 2, decimalSeparator); }
+
+std::string FixedDecimals(double value, int decimals, char decimalSeparator) {
   if (!std::isfinite(value)) return NonFinite(value);
+  const auto kept = static_cast<std::size_t>(decimals < 1 ? 1 : decimals);
   Digits digits;
   std::size_t fraction = 0;
   ExactDigits(value, digits, fraction);
-  // Keep two decimals: look at the first dropped digit and those behind it.
-  if (fraction > 2) {
-    const std::size_t firstDropped = fraction - 3;
+  // Keep the decimals: look at the first dropped digit and those behind it.
+  if (fraction > kept) {
+    const std::size_t firstDropped = fraction - kept - 1;
     const bool roundUp = digits[firstDropped] >= 5;  // >= half: away from zero
     digits.erase(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(firstDropped + 1));
-    fraction = 2;
+    fraction = kept;
     if (roundUp) IncrementAt(digits, 0);
   }
-  while (fraction < 2) {
+  while (fraction < kept) {
     digits.insert(digits.begin(), 0);
     ++fraction;
   }
-  while (digits.size() < 3) digits.push_back(0);
+  while (digits.size() < kept + 1) digits.push_back(0);
   std::string out = value < 0 ? "-" : "";
   std::size_t top = digits.size();
-  while (top > 3 && digits[top - 1] == 0) --top;
-  for (std::size_t i = top; i-- > 2;) out += static_cast<char>('0' + digits[i]);
+  while (top > kept + 1 && digits[top - 1] == 0) --top;
+  for (std::size_t i = top; i-- > kept;) out += static_cast<char>('0' + digits[i]);
   out += decimalSeparator;
-  out += static_cast<char>('0' + digits[1]);
-  out += static_cast<char>('0' + digits[0]);
+  for (std::size_t i = kept; i-- > 0;) out += static_cast<char>('0' + digits[i]);
   return out;
 }
 

@@ -30,6 +30,12 @@ std::string FixedForm(double value, char decimalSeparator);
 // values beyond the fast path and to check it.
 std::string FixedFormExact(double value, char decimalSeparator);
 
+// The fixed form with the given number of decimals (at least one) instead
+// of two, on the same terms: exact halves away from zero, no exponent.
+// Slow (from the exact expansion); for texts written now and then, such
+// as a station's coordinates.
+std::string FixedDecimals(double value, int decimals, char decimalSeparator);
+
 // The exact decimal value of a finite double, e.g. 0.1 gives
 // "0.1000000000000000055511151231257827021181583404541015625".
 std::string ExactDecimal(double value);

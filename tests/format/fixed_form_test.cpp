@@ -130,3 +130,32 @@ TEST(FixedForm, FieldsAreEachFollowedByTheFieldEnd) {
 
 }  // namespace
 }  // namespace qelta
+
+namespace qelta {
+namespace {
+
+struct DecimalsCase {
+  double value;
+  int decimals;
+  const char* text;
+};
+
+// The same rounding with another number of decimals, as a station's
+// coordinates are written.
+TEST(FixedDecimals, RoundsTheExactBinaryValueHalfAwayFromZeroAtAnyPlace) {
+  const DecimalsCase cases[] = {
+      {139.76, 4, "139.7600"},                             // 139.75999999... in binary
+      {0.03125, 4, "0.0313"},                              // an exact half
+      {-0.03125, 4, "-0.0313"}, {12.34565, 4, "12.3456"},  // just below the half in binary
+      {1.00005, 4, "1.0001"},                              // just above it
+      {0.99996, 4, "1.0000"},                              // the carry runs into the whole part
+      {180.0, 4, "180.0000"},   {0.0, 4, "0.0000"},       {2.675, 2, "2.67"}, {0.25, 1, "0.3"},
+  };
+  for (const DecimalsCase& c : cases) {
+    EXPECT_EQ(FixedDecimals(c.value, c.decimals, '.'), c.text) << c.value << " to " << c.decimals;
+  }
+  EXPECT_EQ(FixedDecimals(35.68, 4, ','), "35,6800");
+}
+
+}  // namespace
+}  // namespace qelta

@@ -2,7 +2,7 @@
 # or above: the folders include downwards only (see src/ui/CMakeLists.txt).
 # Run as: cmake -DUI_DIR=<src/ui> -P check_ui_layers.cmake
 set(level_main 3)
-foreach(folder live archive trends frames statistics info)
+foreach(folder live archive trends frames statistics info station)
   set(level_${folder} 2)
 endforeach()
 set(level_chart 1)

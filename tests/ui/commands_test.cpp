@@ -54,9 +54,9 @@ TEST_F(CommandsTest, StartsWithCaptionsButNoValuesAndAnIdleSelector) {
 TEST_F(CommandsTest, MenusCarryTheirCaptionsInOrder) {
   QStringList titles;
   for (QAction* action : window->menuBar()->actions()) titles << action->text();
-  // View and Archive come last, so the menus of old stand where they always
-  // stood.
-  EXPECT_EQ(titles, (QStringList{"File", "TLM File", "Info", "View", "Archive"}));
+  // View, Archive and Station come last, so the menus of old stand where
+  // they always stood.
+  EXPECT_EQ(titles, (QStringList{"File", "TLM File", "Info", "View", "Archive", "Station"}));
   EXPECT_EQ(window->findChild<QAction*>("MenuFileOpen")->text(), "Open");
   EXPECT_EQ(window->findChild<QAction*>("MenuFileExit")->text(), "Exit");
   EXPECT_EQ(window->findChild<QAction*>("WriteTLMFile")->text(), "Write TLM File");
@@ -65,6 +65,7 @@ TEST_F(CommandsTest, MenusCarryTheirCaptionsInOrder) {
   EXPECT_EQ(window->findChild<QAction*>("MenuViewStatistics")->text(), "Statistics...");
   EXPECT_EQ(window->findChild<QAction*>("MenuViewTrends")->text(), "Trends...");
   EXPECT_EQ(window->findChild<QAction*>("MenuArchiveAddLoaded")->text(), "Add Loaded Logs");
+  EXPECT_EQ(window->findChild<QAction*>("MenuStationSettings")->text(), "Station...");
 }
 
 TEST_F(CommandsTest, OpenDialogOffersLogFilesFirstWithAnEmptyName) {

@@ -1,5 +1,7 @@
 #include "cli/decode/command_line.h"
 
+#include "network/station.h"
+
 namespace qelta::cli {
 namespace {
 
@@ -28,9 +30,45 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std
   return false;
 }
 
+// The options of forwarding to the network's database; false when arg is
+// none of them. error tells what was wrong with one.
+bool ForwardOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& result, bool& given,
+                   std::string& error) {
+  std::string value;
+  bool missing = false;
+  if (TakeStationOption(args, i, result.station, error)) {
+  } else if (OptionValue(args, i, "--forward", value, missing)) {
+    const std::string url = network::ServerUrl(value);
+    if (missing) {
+      error = "option '--forward' needs a server (a URL, or satnogs)";
+    } else if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+      error = "invalid server '" + value + "' for '--forward' (an http:// or https:// URL, or satnogs)";
+    }
+    result.forward.push_back(url);
+  } else if (OptionValue(args, i, "--outbox", value, missing)) {
+    if (missing) error = "option '--outbox' needs a file name";
+    result.outbox = value;
+  } else if (OptionValue(args, i, "--ca-file", value, missing)) {
+    if (missing) error = "option '--ca-file' needs a file name";
+    result.caFile = value;
+  } else {
+    return false;
+  }
+  given = true;
+  return true;
+}
+
 // Checks what the live modes allow once every argument is read.
 CommandLine CheckLive(CommandLine result, bool outputGiven, bool recordGiven, const std::string& sourceText) {
   using Action = CommandLine::Action;
+  const bool forwardOptions = !result.outbox.empty() || !result.caFile.empty() || result.station.callsign ||
+                              result.station.latitude || result.station.longitude || result.station.norad;
+  if (result.action != Action::Listen && (!result.forward.empty() || forwardOptions)) {
+    return UsageError("option '--forward' and the station's options go with --listen only");
+  }
+  if (result.forward.empty() && forwardOptions) {
+    return UsageError("the station's options, '--outbox' and '--ca-file' go with '--forward'");
+  }
   if (outputGiven && result.action != Action::Decode)
     return UsageError("option '-o' does not go with --listen or --follow");
   if (recordGiven && result.action != Action::Listen) return UsageError("option '--record' goes with --listen only");
@@ -57,6 +95,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool recordGiven = false;
   std::string sourceText;
   std::string followed;
+  bool forwardGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string value;
@@ -83,6 +122,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (result.action != CommandLine::Action::Decode) return UsageError("give one of --listen and --follow, once");
       result.action = listen ? CommandLine::Action::Listen : CommandLine::Action::Follow;
       (listen ? sourceText : followed) = value;
+    } else if (ForwardOption(args, i, result, forwardGiven, value)) {
+      if (!value.empty()) return UsageError(value);
     } else if (OptionValue(args, i, "--record", value, missing)) {
       if (missing) return UsageError("option '--record' needs a folder");
       result.recordDir = value;
@@ -104,6 +145,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
   if (recordGiven) return UsageError("option '--record' goes with --listen only");
+  if (forwardGiven) return UsageError("option '--forward' and the station's options go with --listen only");
   if (result.logs.empty()) return UsageError("no log file given");
   if (outputGiven && result.output.empty()) return UsageError("option '-o' needs a file name");
   if (outputGiven && result.logs.size() > 1)
@@ -114,6 +156,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "usage: qelta-decode [-o FILE] [--utc] [--verbose] LOG...\n"
          "       qelta-decode --listen SOURCE [--record DIR] [--utc] [--verbose]\n"
+         "                    [--forward URL]... [--callsign CALL] [--latitude DEG]\n"
+         "                    [--longitude DEG] [--norad ID] [--outbox FILE] [--ca-file FILE]\n"
          "       qelta-decode --follow LOG [--utc] [--verbose]\n"
          "Decodes the telemetry beacons of JQ1YGU in KISS logs into CSV files.\n"
          "\n"
@@ -135,6 +179,19 @@ std::string UsageText() {
          "                     recorded with its reception time in a new log\n"
          "                     JQ1YGU-YYYYMMDD-HHMMSSZ.kss, its CSV kept current\n"
          "      --record DIR   record into DIR (default: the current folder)\n"
+         "      --forward URL  forward every beacon with its reception time to the\n"
+         "                     network's database (SiDS) at URL as it is heard; satnogs\n"
+         "                     is https://db.satnogs.org/api/telemetry/; may be given\n"
+         "                     more than once. Beacons wait in an outbox on disk until\n"
+         "                     each server took them, across restarts; the summary\n"
+         "                     says how many were forwarded and how many wait\n"
+         "      --callsign CALL, --latitude DEG, --longitude DEG (north and east\n"
+         "                     positive), --norad ID (the satellite's NORAD number):\n"
+         "                     the station, over the settings file\n"
+         "                     $XDG_CONFIG_HOME/QELTA/station.conf (the window's\n"
+         "                     Station... dialog writes it)\n"
+         "      --outbox FILE  the outbox (default: outbox.sqlite beside the archive)\n"
+         "      --ca-file FILE  trust this certificate authority (PEM) as well\n"
          "      --follow LOG   decode LOG as another program writes it\n"
          "  -h, --help         show this help\n"
          "      --version      show the version\n"

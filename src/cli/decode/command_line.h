@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/station_options.h"
 #include "ingest/tnc_address.h"
 
 namespace qelta::cli {
@@ -19,7 +20,14 @@ struct CommandLine {
   std::vector<std::string> logs;  // Decode: every log; Follow: the one followed
   TncAddress source;              // Listen
   std::string recordDir = ".";    // Listen: where the recorded log goes
-  std::string error;              // for UsageError
+  // Listen: forward each beacon to these servers (URLs, "satnogs" already
+  // replaced), as this station, through this outbox (empty: the default),
+  // trusting this certificate authority as well (empty: none).
+  std::vector<std::string> forward;
+  StationOptions station;
+  std::string outbox;
+  std::string caFile;
+  std::string error;  // for UsageError
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -15,11 +16,16 @@
 #include "tnc/source_factory.h"
 #include "model/error.h"
 #include "live/live_session.h"
+#include "network/outbox.h"
+#include "network/qt/forwarder.h"
+#include "network/station_file.h"
 
 namespace qelta::cli {
 namespace {
 
 constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
+// The forwarding status line is written at most this often.
+constexpr int ForwardStatusEveryMs = 2000;
 
 sigset_t StopSignals() {
   sigset_t set;
@@ -45,11 +51,29 @@ std::string Precondition(const CommandLine& command) {
   return tnc::TncProblem(command.source);
 }
 
+// The forwarder --forward asks for, or none; throws QeltaError when the
+// station cannot forward or the outbox or certificate authority cannot be
+// read.
+std::unique_ptr<network::Forwarder> MakeForwarder(const CommandLine& command) {
+  if (command.forward.empty()) return nullptr;
+  const std::string settings = network::DefaultStationFile();
+  network::ForwarderOptions options;
+  options.station =
+      StationWith(settings.empty() ? network::Station{} : network::ReadStationFile(settings), command.station);
+  const std::string problem =
+      network::ForwardingProblem(options.station, settings.empty() ? "the station file" : settings);
+  if (!problem.empty()) throw QeltaError(problem);
+  options.servers = command.forward;
+  options.outboxPath = command.outbox.empty() ? network::DefaultOutboxPath() : command.outbox;
+  options.caFile = command.caFile;
+  return std::make_unique<network::Forwarder>(options);
+}
+
 // One run: the session, its source and the stop signals on one event loop.
 class LiveRun {
  public:
   LiveRun(const CommandLine& command, char separator, const Console& console)
-      : m_command(command), m_console(console), m_source(MakeSource(command)) {
+      : m_command(command), m_console(console), m_forwarder(MakeForwarder(command)), m_source(MakeSource(command)) {
     LiveSessionOptions options;
     options.decimalSeparator = separator;
     options.receptionColumn = command.utc;
@@ -70,6 +94,7 @@ class LiveRun {
     Wire();
     if (m_command.action == CommandLine::Action::Listen) {
       Err("recording to " + m_session->LogPath() + ", its CSV " + m_session->CsvPath());
+      for (const std::string& server : m_command.forward) Err("forwarding beacons to " + server);
     } else if (!m_session->CsvNotWritten().empty()) {
       Err(m_session->CsvNotWritten() + "; showing the beacons without writing it");
     }
@@ -85,6 +110,10 @@ class LiveRun {
     }
     ShowLines();
     m_console.out(SessionSummary());
+    if (m_forwarder) {
+      m_forwarder->Stop();
+      m_console.out(m_session->LogPath() + ": " + m_forwarder->StatusText() + "\n");
+    }
     return m_failed ? ExitFailed : status;
   }
 
@@ -99,7 +128,13 @@ class LiveRun {
 
   LiveSessionHooks Hooks() {
     LiveSessionHooks hooks;
-    hooks.onBeacon = [this](const LiveBeacon& beacon) { m_lines += BeaconLine(beacon); };
+    hooks.onBeacon = [this](const LiveBeacon& beacon) {
+      m_lines += BeaconLine(beacon);
+      // The frame as the log holds it after the KISS command byte.
+      if (m_forwarder && beacon.receivedMs && !beacon.frame.empty()) {
+        m_forwarder->Take(beacon.frame.subspan(1), *beacon.receivedMs);
+      }
+    };
     if (m_command.verbose) {
       const bool listening = m_command.action == CommandLine::Action::Listen;
       hooks.onRejected = [this, listening](const RejectedFrame& frame) {
@@ -116,7 +151,24 @@ class LiveRun {
     return hooks;
   }
 
+  // Forwarding tells its trouble at once and its counts now and then.
+  void WireForwarder() {
+    if (!m_forwarder) return;
+    QObject::connect(m_forwarder.get(), &network::Forwarder::trouble,
+                     [this](const QString& message) { Err(message.toStdString()); });
+    m_statusTimer.setSingleShot(true);
+    QObject::connect(&m_statusTimer, &QTimer::timeout, [this] {
+      const std::string status = m_forwarder->StatusText();
+      if (status != m_lastStatus) Err(status);
+      m_lastStatus = status;
+    });
+    QObject::connect(m_forwarder.get(), &network::Forwarder::countsChanged, [this] {
+      if (!m_statusTimer.isActive()) m_statusTimer.start(ForwardStatusEveryMs);
+    });
+  }
+
   void Wire() {
+    WireForwarder();
     tnc::LiveSource* source = m_source.get();
     QObject::connect(source, &tnc::LiveSource::bytesReceived, [this](const QByteArray& bytes) {
       Guarded([&] {
@@ -167,6 +219,9 @@ class LiveRun {
 
   const CommandLine& m_command;
   const Console& m_console;
+  std::unique_ptr<network::Forwarder> m_forwarder;
+  QTimer m_statusTimer;
+  std::string m_lastStatus;
   std::unique_ptr<tnc::LiveSource> m_source;
   std::unique_ptr<LiveSession> m_session;
   bool m_failed = false;

@@ -44,6 +44,7 @@ void LiveController::StartPass(const std::function<std::unique_ptr<LivePass>()>&
   }
   connect(m_pass.get(), &LivePass::updated, this, &LiveController::OnUpdated);
   connect(m_pass.get(), &LivePass::ended, this, &LiveController::OnEnded);
+  m_pass->SetBeaconTap(m_beaconTap);
   emit passStarted(m_pass->LogPath());
   m_pass->Start();
 }

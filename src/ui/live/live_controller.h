@@ -49,6 +49,8 @@ class LiveController : public QObject {
   // cut since the last call (none without a pass).
   void SetArchiving(bool on);
   std::vector<archive::LiveBatch> TakeArchiveBatches();
+  // Hears the beacons of every pass from now on (see LivePass).
+  void SetBeaconTap(LivePass::BeaconTap tap) { m_beaconTap = std::move(tap); }
 
  signals:
   // A new pass runs, its log at logPath: the records start empty.
@@ -77,6 +79,7 @@ class LiveController : public QObject {
   QString m_lastLogFolder;
   // The folder the user chose to record into, kept for later passes.
   QString m_recordFolder;
+  LivePass::BeaconTap m_beaconTap;
 };
 
 }  // namespace qelta::ui

@@ -21,6 +21,9 @@ LivePass::LivePass(std::unique_ptr<tnc::LiveSource> source, const LiveSessionOpt
     m_arrivals.records.push_back(beacon.record);
     m_arrivals.receivedMs.push_back(beacon.receivedMs);
     m_frames->AddBeacon({beacon.frame, beacon.offset, beacon.receivedMs}, static_cast<std::uint32_t>(beacon.number));
+    if (m_beaconTap && beacon.receivedMs && !beacon.frame.empty()) {
+      m_beaconTap(beacon.frame.subspan(1), *beacon.receivedMs);
+    }
     if (m_archiving) {
       m_receiving.push_back(
           {{beacon.frame.begin(), beacon.frame.end()}, beacon.record.Value[3], beacon.offset, beacon.receivedMs});

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,6 +70,11 @@ class LivePass : public QObject {
   // whole log.
   std::vector<archive::LiveBatch> TakeArchiveBatches();
 
+  // Hears each beacon with a reception time as it arrives (its bytes after
+  // the KISS command byte), once it is in the log: for forwarding.
+  using BeaconTap = std::function<void(std::span<const std::uint8_t> frame, std::int64_t receivedMs)>;
+  void SetBeaconTap(BeaconTap tap) { m_beaconTap = std::move(tap); }
+
  signals:
   // Beacons arrived or the state changed (coalesced).
   void updated();
@@ -97,6 +104,7 @@ class LivePass : public QObject {
   // For the archive: the beacons of the piece being received (in the log
   // only once it is written), those received since the last batch, the log
   // as it was after them, and the batches cut.
+  BeaconTap m_beaconTap;
   bool m_archiving = false;
   std::vector<archive::LiveReception> m_receiving;
   archive::LiveBatch m_batch;

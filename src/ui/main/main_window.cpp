@@ -94,6 +94,7 @@ MainWindow::MainWindow(WindowSeams seams)
   m_actions = BuildMenus(menuBar());
   BuildViewMenu(menuBar(), m_actions);
   BuildArchiveMenu(menuBar(), m_actions);
+  BuildStationMenu(menuBar(), m_actions);
   BuildFrameKeys(this, m_actions);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   setAcceptDrops(true);
@@ -110,6 +111,7 @@ MainWindow::MainWindow(WindowSeams seams)
   ConnectKeys();
   WireLive();
   WireArchive();
+  WireStation();
   FillRecentMenu();
   InitChannelTable();
 }

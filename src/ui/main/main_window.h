@@ -18,10 +18,12 @@
 #include "ui/common/qt_text.h"
 #include "ui/live/connect_dialog.h"
 #include "ui/live/follow_dialog.h"
+#include "ui/station/station_dialog.h"
 
 namespace qelta::ui {
 
 class ArchiveController;
+class StationForwarding;
 class InfoWindow;
 class TrendsWindow;
 class LoadFindings;
@@ -55,6 +57,10 @@ struct WindowSeams {
   QString archivePath;
   // Empty: the Trends window's own file dialog.
   std::function<QString(QWidget*)> saveCsvDialog;
+  StationDialogSeam stationDialog = AskForStation;
+  // The outbox of forwarding; empty: beside archivePath when that is
+  // given, else the user's own.
+  QString outboxPath;
 };
 
 // The main window "QELTA AFSK Telemetry Decoder": opens a log, writes its CSV,
@@ -123,6 +129,10 @@ class MainWindow : public QMainWindow {
   void WireArchive();
   void OnArchiveTrouble(const QString& message);
   void OnTrends();
+  void WireStation();
+  void OnStation();
+  // The live pass's status line, with forwarding's counts when it forwards.
+  QString LiveStatus(const QString& passLine) const;
 
   void InitChannelTable();
   void LoadFile(const QString& path, const QString& previousPath);
@@ -152,6 +162,7 @@ class MainWindow : public QMainWindow {
   ArchiveController* m_archive;
   ReceptionLabel* m_received = nullptr;
   QPointer<TrendsWindow> m_trends;
+  StationForwarding* m_station = nullptr;
 };
 
 }  // namespace qelta::ui

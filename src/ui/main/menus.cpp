@@ -65,6 +65,12 @@ void BuildArchiveMenu(QMenuBar* bar, MenuActions& actions) {
   actions.addLoadedLogs->setChecked(true);
 }
 
+void BuildStationMenu(QMenuBar* bar, MenuActions& actions) {
+  QMenu* station = bar->addMenu(QStringLiteral("Station"));
+  station->setObjectName(QStringLiteral("MnuStation"));
+  actions.station = AddItem(station, "MenuStationSettings", "Station...");
+}
+
 void BuildViewMenu(QMenuBar* bar, MenuActions& actions) {
   QMenu* view = bar->addMenu(QStringLiteral("View"));
   view->setObjectName(QStringLiteral("MnuView"));

@@ -32,6 +32,9 @@ struct MenuActions {
   QAction* trends = nullptr;
   // Archive: Add Loaded Logs, checkable, after every other menu.
   QAction* addLoadedLogs = nullptr;
+  // Station: Station..., the station and forwarding to the network's
+  // database, after Archive.
+  QAction* station = nullptr;
 
   QAction* goToFrame = nullptr;
   QAction* xAxisRecord = nullptr;
@@ -51,6 +54,8 @@ MenuActions BuildMenus(QMenuBar* bar);
 void BuildViewMenu(QMenuBar* bar, MenuActions& actions);
 // "Archive", after every other menu.
 void BuildArchiveMenu(QMenuBar* bar, MenuActions& actions);
+// "Station", after Archive.
+void BuildStationMenu(QMenuBar* bar, MenuActions& actions);
 // The keys without a menu item, on window.
 void BuildFrameKeys(QWidget* window, MenuActions& actions);
 

@@ -70,17 +70,18 @@ void MainWindow::OnPassStarted(const QString& logPath) {
   FollowFindings(true);
   m_area.board->Select(m_chartChannel);
   m_actions.stop->setEnabled(true);
-  SetStatus(m_live->StatusLine());
+  SetStatus(LiveStatus(m_live->StatusLine()));
 }
 
 void MainWindow::OnLiveUpdated(const QString& statusLine) {
   FollowFindings(false);
-  if (statusLine != m_area.status->text()) SetStatus(statusLine);
+  const QString status = LiveStatus(statusLine);
+  if (status != m_area.status->text()) SetStatus(status);
 }
 
 void MainWindow::OnLiveStopped(const QString& statusText) {
   FollowFindings(true);
-  SetStatus(statusText);
+  SetStatus(LiveStatus(statusText));
 }
 
 // Frames and Statistics show the pass, as they show a load; a double-click

@@ -1,0 +1,94 @@
+#pragma once
+
+// Forwards beacons to servers as they are heard, on a thread of its own:
+// Take only copies the frame into a queue, so the pipeline that reads the
+// TNC, records the log and writes the CSV never waits for a server or for
+// the outbox. The sender's thread queues each frame in the outbox (on
+// disk) and posts it with keep-alive until every server took or refused
+// it; what waits there is sent by the next Forwarder on the same outbox.
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "network/station.h"
+
+class QThread;
+
+namespace qelta::network {
+
+class SidsSender;
+
+struct ForwarderOptions {
+  std::string outboxPath;
+  std::vector<std::string> servers;  // URLs
+  Station station;
+  std::string caFile;      // an extra certificate authority (PEM), or empty
+  int timeoutMs = 30'000;  // a request without progress for this long fails
+};
+
+struct ForwardCounts {
+  std::int64_t forwarded = 0;  // taken by a server during this run
+  std::int64_t waiting = 0;    // in the outbox for these servers
+  std::int64_t refused = 0;    // refused during this run
+  int failuresInARow = 0;      // the worst server's, 0 while all answer
+};
+
+// A frame on its way from the pipeline to the sender's thread.
+struct HeardFrame {
+  std::vector<std::uint8_t> frame;  // after the KISS command byte
+  std::int64_t receivedMs = 0;
+};
+
+class Forwarder : public QObject {
+  Q_OBJECT
+
+ public:
+  // Opens the outbox and reads the certificate authority here, so that
+  // either failing throws QeltaError naming the file before anything
+  // starts; the station must be able to forward (ForwardingProblem).
+  explicit Forwarder(const ForwarderOptions& options, QObject* parent = nullptr);
+  // Stops (see Stop).
+  ~Forwarder() override;
+
+  // A beacon heard at receivedMs; frame holds its bytes after the KISS
+  // command byte. Any thread; never waits for the network or the disk.
+  void Take(std::span<const std::uint8_t> frame, std::int64_t receivedMs);
+
+  ForwardCounts Counts() const;
+  // "forwarded N, waiting M" (and ", refused R" when any were).
+  std::string StatusText() const;
+
+  // Queues what was taken into the outbox, answers what came back and
+  // ends the sender's thread: a request without an answer yet stays
+  // waiting for the next run.
+  void Stop();
+
+ signals:
+  // The counts changed (at most a few times a second).
+  void countsChanged();
+  // A server could not be reached or answered with a failure; the frames
+  // wait. Told once per kind of trouble, not per frame.
+  void trouble(const QString& message);
+
+ private:
+  friend class SidsSender;
+  std::vector<HeardFrame> TakeHeard();
+
+  std::unique_ptr<QThread> m_thread;
+  SidsSender* m_sender = nullptr;  // lives on m_thread
+  std::mutex m_heardMutex;
+  std::vector<HeardFrame> m_heard;
+  std::atomic<std::int64_t> m_forwarded{0}, m_waiting{0}, m_refused{0};
+  std::atomic<int> m_failures{0};
+  bool m_stopped = false;
+};
+
+}  // namespace qelta::network

@@ -1,0 +1,250 @@
+#include "network/qt/sids_sender.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+
+#include "model/error.h"
+#include "network/sids_body.h"
+
+namespace qelta::network {
+namespace {
+
+// Qt opens up to six connections to a host for HTTP/1.1: as many requests
+// at a time keep them all busy.
+constexpr int MostInFlight = 6;
+// Answers are recorded in the outbox in batches this often, or sooner when
+// this many came.
+constexpr int FlushEveryMs = 100;
+constexpr std::size_t FlushAtResults = 500;
+// The longest a request keeps its frames to itself beyond its timeout: a
+// program that ended meanwhile leaves them to the next one after that.
+constexpr std::int64_t LeaseMarginMs = 5'000;
+constexpr std::int64_t LongestTimerMs = 60'000;
+constexpr qint64 LongestAnswerKept = 4096;
+constexpr int SenderNiceness = 10;
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+SidsSender::SidsSender(Forwarder& owner, std::unique_ptr<Outbox> outbox, const ForwarderOptions& options,
+                       const QSslConfiguration& tls)
+    : m_owner(owner), m_outbox(std::move(outbox)), m_options(options), m_tls(tls) {
+  for (const std::string& url : options.servers) m_servers.push_back(Server{url, 0, 0, 0, {}});
+  m_pumpTimer.setSingleShot(true);
+  connect(&m_pumpTimer, &QTimer::timeout, this, &SidsSender::Pump);
+  m_flushTimer.setSingleShot(true);
+  connect(&m_flushTimer, &QTimer::timeout, this, &SidsSender::Flush);
+}
+
+SidsSender::~SidsSender() = default;
+
+void SidsSender::Start() {
+  // Below the pipeline that reads the TNC: on a busy machine the frames
+  // wait a little longer, the reception never does.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness);
+  // Made here, so that it lives on this thread.
+  m_manager = new QNetworkAccessManager(this);
+  m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  std::int64_t waiting = 0;
+  try {
+    for (const Server& server : m_servers) waiting += m_outbox->Counts(server.url).waiting;
+  } catch (const QeltaError& error) {
+    emit m_owner.trouble(QString::fromStdString(error.what()));
+  }
+  m_owner.m_waiting = waiting;
+  Tell();
+  Drain();
+}
+
+void SidsSender::Drain() {
+  const std::vector<HeardFrame> heard = m_owner.TakeHeard();
+  if (!heard.empty()) {
+    std::vector<OutgoingFrame> frames;
+    frames.reserve(heard.size() * m_servers.size());
+    for (const HeardFrame& frame : heard) {
+      const std::string body = SidsBody(frame.frame, frame.receivedMs, m_options.station);
+      for (const Server& server : m_servers) frames.push_back({server.url, frame.receivedMs, frame.frame, body});
+    }
+    try {
+      m_owner.m_waiting += static_cast<std::int64_t>(m_outbox->Add(frames));
+    } catch (const QeltaError& error) {
+      emit m_owner.trouble(QString::fromStdString(std::string(error.what()) + "; these beacons are not forwarded"));
+    }
+    Tell();
+  }
+  if (!m_shuttingDown) Pump();
+}
+
+void SidsSender::Pump() {
+  if (m_shuttingDown || !m_manager) return;
+  const std::int64_t now = NowMs();
+  for (std::size_t i = 0; i < m_servers.size(); ++i) {
+    Server& server = m_servers[i];
+    if (server.pauseUntilMs > now || server.inFlight >= MostInFlight) continue;
+    const auto free = static_cast<std::size_t>(MostInFlight - server.inFlight);
+    std::vector<OutboxEntry> due;
+    try {
+      due = m_outbox->TakeDue(server.url, now, free, now + m_options.timeoutMs + LeaseMarginMs);
+    } catch (const QeltaError& error) {
+      Trouble(server, error.what(), FirstPauseMs);
+      continue;
+    }
+    for (const OutboxEntry& entry : due) Post(i, entry);
+  }
+  ScheduleNextPump();
+}
+
+void SidsSender::ScheduleNextPump() {
+  const std::int64_t now = NowMs();
+  std::optional<std::int64_t> next;
+  for (const Server& server : m_servers) {
+    if (server.inFlight >= MostInFlight) continue;  // an answer pumps again
+    std::optional<std::int64_t> due;
+    try {
+      due = m_outbox->NextDueMs(server.url);
+    } catch (const QeltaError&) {
+      due = now + FirstPauseMs;
+    }
+    if (!due) continue;
+    const std::int64_t at = std::max(*due, server.pauseUntilMs);
+    next = next ? std::min(*next, at) : at;
+  }
+  if (!next) return;
+  const std::int64_t wait = std::clamp<std::int64_t>(*next - now, 0, LongestTimerMs);
+  if (wait == 0 && std::all_of(m_servers.begin(), m_servers.end(), [](const Server& s) { return s.inFlight > 0; })) {
+    return;  // every server is busy: its answers pump again
+  }
+  m_pumpTimer.start(static_cast<int>(std::max<std::int64_t>(wait, 1)));
+}
+
+void SidsSender::Post(std::size_t server, const OutboxEntry& entry) {
+  QNetworkRequest request(QUrl(QString::fromStdString(m_servers[server].url)));
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(SidsContentType.data(), SidsContentType.size()));
+  request.setTransferTimeout(m_options.timeoutMs);
+  request.setSslConfiguration(m_tls);
+  request.setRawHeader("User-Agent", QByteArray("QELTA/") + QByteArray(QeltaVersion().data(), QeltaVersion().size()));
+  QNetworkReply* reply = m_manager->post(request, QByteArray::fromStdString(entry.body));
+  ++m_servers[server].inFlight;
+  m_inFlight.push_back({reply, server, entry.id});
+  connect(reply, &QNetworkReply::finished, this, [this, reply, server, id = entry.id] { Answered(reply, server, id); });
+}
+
+void SidsSender::Answered(QNetworkReply* reply, std::size_t server, std::int64_t id) {
+  reply->deleteLater();
+  if (std::erase_if(m_inFlight, [reply](const InFlight& f) { return f.reply == reply; }) == 0) return;
+  --m_servers[server].inFlight;
+  ServerAnswer answer;
+  answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (answer.status == 0) {
+    answer.reason = reply->errorString().toStdString();
+  } else if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+    // A status line came, then the connection failed: no whole answer.
+    answer.status = 0;
+    answer.reason = reply->errorString().toStdString();
+  } else {
+    answer.reason = reply->read(LongestAnswerKept).toStdString();
+    answer.retryAfter = reply->rawHeader("Retry-After").toStdString();
+  }
+  if (m_shuttingDown) {
+    // Cut off by the end of the run: not the server's answer.
+    if (reply->error() == QNetworkReply::OperationCanceledError) answer = {};
+    if (answer.status == 0) {
+      m_results.push_back({id, OutboxResult::State::Waiting, NowMs(), "ended before the server answered"});
+      return;
+    }
+  }
+  Judge(server, id, answer);
+  if (m_results.size() >= FlushAtResults) Flush();
+  if (!m_flushTimer.isActive()) m_flushTimer.start(FlushEveryMs);
+  Pump();
+}
+
+void SidsSender::Judge(std::size_t index, std::int64_t id, const ServerAnswer& answer) {
+  Server& server = m_servers[index];
+  const std::int64_t now = NowMs();
+  const AnswerVerdict verdict = JudgeAnswer(answer, server.failuresInARow, now);
+  switch (verdict.kind) {
+    case AnswerVerdict::Kind::Sent:
+      m_results.push_back({id, OutboxResult::State::Sent, 0, {}});
+      ++m_owner.m_forwarded;
+      --m_owner.m_waiting;
+      server.failuresInARow = 0;
+      server.lastTrouble.clear();
+      break;
+    case AnswerVerdict::Kind::Refused:
+      m_results.push_back({id, OutboxResult::State::Refused, 0, verdict.reason});
+      ++m_owner.m_refused;
+      --m_owner.m_waiting;
+      server.failuresInARow = 0;
+      break;
+    case AnswerVerdict::Kind::TryAgain:
+      m_results.push_back({id, OutboxResult::State::Waiting, verdict.nextTryMs, verdict.reason});
+      // Requests that were under way when the server began to fail count
+      // as one failure with the first.
+      if (now >= server.pauseUntilMs) {
+        ++server.failuresInARow;
+        server.pauseUntilMs = verdict.nextTryMs;
+        Trouble(server, verdict.reason, verdict.nextTryMs - now);
+      }
+      break;
+  }
+  int worst = 0;
+  for (const Server& s : m_servers) worst = std::max(worst, s.failuresInARow);
+  m_owner.m_failures = worst;
+}
+
+void SidsSender::Trouble(Server& server, const std::string& reason, std::int64_t pauseMs) {
+  const std::string seconds = std::to_string((std::max<std::int64_t>(pauseMs, 0) + 999) / 1000);
+  if (reason != server.lastTrouble) {
+    emit m_owner.trouble(QString::fromStdString("forwarding to " + server.url + ": " + reason +
+                                                "; the beacons wait, next try in " + seconds + " s"));
+  }
+  server.lastTrouble = reason;
+}
+
+void SidsSender::Flush() {
+  if (m_results.empty()) return;
+  try {
+    m_outbox->Record(m_results, NowMs());
+  } catch (const QeltaError& error) {
+    // The answers stay unrecorded: those frames are sent again later,
+    // never lost.
+    emit m_owner.trouble(QString::fromStdString(error.what()));
+  }
+  m_results.clear();
+  Tell();
+  // The rows answered no longer hold their leases: the next try is as the
+  // answers said.
+  if (!m_shuttingDown) ScheduleNextPump();
+}
+
+void SidsSender::Tell() { emit m_owner.countsChanged(); }
+
+void SidsSender::Shutdown() {
+  Drain();
+  m_shuttingDown = true;
+  m_pumpTimer.stop();
+  const std::vector<InFlight> unanswered = m_inFlight;
+  for (const InFlight& f : unanswered) f.reply->abort();
+  // Those whose end did not come at once go back to waiting all the same.
+  for (const InFlight& f : m_inFlight) {
+    m_results.push_back({f.id, OutboxResult::State::Waiting, NowMs(), "ended before the server answered"});
+  }
+  m_inFlight.clear();
+  Flush();
+  m_flushTimer.stop();
+}
+
+}  // namespace qelta::network
