@@ -39,9 +39,23 @@ void ReserveColumn(std::vector<T>& column, std::size_t count) {
 }
 
 std::string TrendQuery(std::span<const int> channels) {
-  std::string query = "SELECT v.beacon_id, v.received_ms, v.sat_time, b.log_id";
-  for (const int channel : channels) query += ", v." + ColumnName(Channel(channel).label.Name);
-  return query + " FROM beacon_values v JOIN beacons b ON b.id = v.beacon_id ORDER BY v.beacon_id";
+  std::string query = "SELECT beacon_id, received_ms, sat_time";
+  for (const int channel : channels) query += ", " + ColumnName(Channel(channel).label.Name);
+  return query + " FROM beacon_values ORDER BY beacon_id";
+}
+
+// Each beacon's first file, from a second pass in the same id order: two
+// passes straight through cost a third of looking each beacon up.
+void ReadFirstLogs(SqlConnection& sql, TrendTable& table) {
+  table.logId.assign(table.order.size(), 0);
+  auto rows = sql.Prepare("SELECT id, log_id FROM beacons ORDER BY id");
+  std::size_t i = 0;
+  while (rows->Step() && i < table.order.size()) {
+    const std::int64_t id = rows->Int(0);
+    while (i < table.order.size() && table.order[i] < id) ++i;
+    if (i < table.order.size() && table.order[i] == id) table.logId[i++] = static_cast<std::int32_t>(rows->Int(1));
+  }
+  rows->Reset();
 }
 
 }  // namespace
@@ -51,7 +65,8 @@ TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   table.channels.assign(channels.begin(), channels.end());
   SqlConnection& sql = archive.Db();
   SqlTransactionScope snapshot(sql, SqlTransaction::Snapshot);  // one for the count and the rows
-  const auto count = static_cast<std::size_t>(sql.QueryInt("SELECT count(*) FROM beacon_values"));
+  // Counted through the beacons' small time index rather than the wide rows.
+  const auto count = static_cast<std::size_t>(sql.QueryInt("SELECT count(*) FROM beacons"));
   ReserveColumn(table.order, count);
   ReserveColumn(table.receivedMs, count);
   ReserveColumn(table.logId, count);
@@ -63,10 +78,10 @@ TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
     table.order.push_back(rows->Int(0));
     table.receivedMs.push_back(rows->IsNull(1) ? NoTime : rows->Int(1));
     table.satTime.push_back(rows->Real(2));
-    table.logId.push_back(static_cast<std::int32_t>(rows->Int(3)));
-    for (std::size_t c = 0; c < channels.size(); ++c) table.values[c].push_back(rows->Real(static_cast<int>(c) + 4));
+    for (std::size_t c = 0; c < channels.size(); ++c) table.values[c].push_back(rows->Real(static_cast<int>(c) + 3));
   }
   rows->Reset();
+  ReadFirstLogs(sql, table);
   table.logPaths = archive.LogPaths();
   snapshot.Commit();
   return table;

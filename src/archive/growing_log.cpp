@@ -16,7 +16,9 @@ void GrowingLog::Place(SqlConnection& sql, const SourceFile& now) {
     return;
   }
   m_logId = InsertLogRow(sql, now);
-  if (m_logId == 0) sql.Fail("the log was archived meanwhile; to be tried again");
+  // Another writer has just added the same file: the batch runs again and
+  // finds its row.
+  if (m_logId == 0) throw SqlConflict(sql.What() + ": the log was archived meanwhile");
 }
 
 bool GrowingLog::Takes(std::uint64_t position) {
