@@ -6,7 +6,7 @@ BUILD="$ROOT/build"
 
 # direwolf is for the tests: the real TNC that demodulates the test audio.
 PACKAGES=(g++ make cmake libgtest-dev libbenchmark-dev
-          qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libsqlite3-dev
+          qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qt6-serialport-dev libsqlite3-dev
           direwolf dpkg-dev file)
 
 install_missing() {
