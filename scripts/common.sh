@@ -7,7 +7,7 @@ BUILD="$ROOT/build"
 # direwolf is for the tests: the real TNC that demodulates the test audio;
 # python3 and openssl too: the network database's stand-in and its certificates.
 PACKAGES=(g++ make cmake libgtest-dev libbenchmark-dev
-          qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libsqlite3-dev libpq-dev
+          qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qt6-serialport-dev libsqlite3-dev libpq-dev
           direwolf dpkg-dev file python3 openssl)
 # The tests' private PostgreSQL cluster; running the program needs no server.
 TEST_PACKAGES=(postgresql)

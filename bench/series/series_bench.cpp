@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "series/gaps.h"
+#include "series/pass_bands.h"
 #include "series/thinning.h"
 
 namespace {
@@ -76,6 +77,24 @@ void BM_ThinThroughShuffledOrder(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Points));
 }
 BENCHMARK(BM_ThinThroughShuffledOrder)->Unit(benchmark::kMillisecond);
+
+// Zoomed out over the whole million: each pass summed up, the passes merged
+// to the chart's columns, the band's runs found.
+void BM_PassBands(benchmark::State& state) {
+  const Passes& d = Data();
+  const SeriesView view{d.times, d.values, {}};
+  const std::vector<std::size_t> breaks = FindBreaks(view, AxisKind::Time);
+  std::size_t bands = 0;
+  for (auto _ : state) {
+    const std::vector<PassBand> passes = SummarisePasses(view, breaks, d.times.front(), d.times.back());
+    const std::vector<PassBand> merged = MergeByColumn(passes, d.times.front(), d.times.back(), Columns);
+    benchmark::DoNotOptimize(BandBreaks(merged).data());
+    bands = merged.size();
+  }
+  state.counters["bands"] = static_cast<double>(bands);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Points));
+}
+BENCHMARK(BM_PassBands)->Unit(benchmark::kMillisecond);
 
 void BM_FindBreaksInPasses(benchmark::State& state) {
   const Passes& d = Data();

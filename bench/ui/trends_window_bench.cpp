@@ -68,7 +68,8 @@ void BM_TrendsFirstDraw1M(benchmark::State& state) {
     window.show();
     WaitForShown(window);
     benchmark::DoNotOptimize(window.grab());
-    state.counters["points drawn"] = static_cast<double>(window.Chart()->Line(0)->count());
+    state.counters["points drawn"] = static_cast<double>(window.Chart()->Lines(0).Drawn().size());
+    state.counters["lines"] = static_cast<double>(window.Chart()->Lines(0).LinesShown());
   }
 }
 BENCHMARK(BM_TrendsFirstDraw1M)->Unit(benchmark::kMillisecond);

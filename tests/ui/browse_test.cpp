@@ -66,8 +66,8 @@ TEST_F(BrowseTest, ChartCaptionKeepsTheBlanksOfNameAndEmptyUnit) {
 TEST_F(BrowseTest, ChartOfABitFieldPlotsItsByte) {
   Select(0);
   auto* chart = Find<ui::ChannelChart>(QStringLiteral("MSChart1"));
-  ASSERT_EQ(chart->Series()->count(), 2);
-  EXPECT_EQ(chart->Series()->at(0).y(), 147);
+  ASSERT_EQ(chart->Lines().DrawnPoints().size(), 2);
+  EXPECT_EQ(chart->Lines().DrawnPoints().at(0).y(), 147);
   EXPECT_EQ(chart->PointText(1).toStdString(), "#1: 147");
 }
 

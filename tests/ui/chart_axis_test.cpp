@@ -128,11 +128,11 @@ class ChartAxes : public ::testing::Test {
   void ExpectShows(const std::vector<double>& values, const std::string& where) {
     ASSERT_EQ(chart.PointCount(), values.size()) << where;
     if (values.empty()) {
-      EXPECT_EQ(chart.Series()->count(), 0) << where;
+      EXPECT_EQ(chart.Lines().DrawnPoints().size(), 0) << where;
       return;
     }
-    EXPECT_GT(chart.Series()->count(), 0) << where;
-    EXPECT_LE(chart.Series()->count(), static_cast<int>(2 * chart.width())) << where;
+    EXPECT_GT(chart.Lines().DrawnPoints().size(), 0) << where;
+    EXPECT_LE(chart.Lines().DrawnPoints().size(), static_cast<int>(4 * chart.width())) << where;
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     EXPECT_LE(chart.AxisY()->min(), *low) << where;
     EXPECT_GE(chart.AxisY()->max(), *high) << where;

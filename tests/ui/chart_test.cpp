@@ -1,5 +1,6 @@
 // The chart: thinning of long series, axis scales, zoom and hover texts.
 
+#include <QCategoryAxis>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLineSeries>
@@ -15,42 +16,15 @@
 
 #include "ui/chart/channel_chart.h"
 #include "ui/chart/chart_scale.h"
+#include "ui/chart/time_axis.h"
 
 namespace qelta::uitest {
 namespace {
-
-using ui::ThinMinMax;
 
 std::vector<double> Wave(std::size_t count) {
   std::vector<double> values(count);
   for (std::size_t i = 0; i < count; ++i) values[i] = std::sin(static_cast<double>(i) * 0.01) * 50 + 20;
   return values;
-}
-
-TEST(ChartThinning, FewRecordsKeepEveryPoint) {
-  const std::vector<double> values = {3, 1, 4, 1, 5};
-  const QList<QPointF> points = ThinMinMax(values, 1, 5, 100);
-  ASSERT_EQ(points.size(), 5);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(points[i], QPointF(i + 1, values[static_cast<std::size_t>(i)]));
-  }
-  EXPECT_EQ(ThinMinMax(values, 2, 3, 100), (QList<QPointF>{{2, 1}, {3, 4}}));
-  EXPECT_TRUE(ThinMinMax(values, 4, 3, 100).isEmpty());
-  EXPECT_TRUE(ThinMinMax({}, 1, 1, 100).isEmpty());
-}
-
-TEST(ChartThinning, ManyRecordsKeepEveryPeakInRecordOrder) {
-  std::vector<double> values = Wave(100000);
-  values[31337] = 500;   // a spike
-  values[77777] = -400;  // and a dip
-  const QList<QPointF> points = ThinMinMax(values, 1, values.size(), 700);
-
-  EXPECT_LE(points.size(), 1400);
-  EXPECT_GE(points.size(), 700);
-  EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); }));
-  EXPECT_TRUE(points.contains(QPointF(31338, 500)));
-  EXPECT_TRUE(points.contains(QPointF(77778, -400)));
-  for (const QPointF& p : points) EXPECT_EQ(p.y(), values[static_cast<std::size_t>(p.x()) - 1]);
 }
 
 TEST(ChartScale, NiceStepRoundsUpToOneTwoOrFive) {
@@ -75,6 +49,9 @@ TEST(ChartScale, RangeFitsTheValuesWithAMargin) {
   EXPECT_GT(band.max, -2.5);
 }
 
+// Satellite time in days, as the window places records by it.
+const ui::TimeScale SatelliteDays{ui::TimeKind::Satellite, 0, 86400000};
+
 class ChannelChartTest : public ::testing::Test {
  protected:
   ChannelChartTest() { chart.resize(777, 273); }
@@ -94,25 +71,28 @@ TEST_F(ChannelChartTest, AxesFitTheRecordsWithReadableTicks) {
 
   chart.ShowSeries({4.0}, "V", DisplayKind::Fixed, '.');
   EXPECT_DOUBLE_EQ(chart.AxisX()->tickInterval(), 1);  // never between two records
-  EXPECT_EQ(chart.Series()->count(), 1);
+  EXPECT_EQ(chart.Lines().DrawnPoints().size(), 1);
 }
 
 TEST_F(ChannelChartTest, LongSeriesIsThinnedToThePlotAndRefilledOnZoom) {
   std::vector<double> values = Wave(100000);
   values[50000] = 1000;
   chart.ShowSeries(values, "mA", DisplayKind::Fixed, '.');
-  EXPECT_LE(chart.Series()->count(), 2 * 777);
+  // At most the first, lowest, highest and last point of each pixel column.
+  EXPECT_LE(chart.Lines().DrawnPoints().size(), 4 * 777);
+  EXPECT_TRUE(chart.Lines().DrawnPoints().contains(QPointF(50001, 1000)));
 
   chart.AxisX()->setRange(49990, 50010);  // as a rubber band does
-  EXPECT_EQ(chart.Series()->count(), 21);
-  EXPECT_EQ(chart.Series()->at(0).x(), 49990);
-  EXPECT_EQ(chart.Series()->at(11), QPointF(50001, 1000));
+  // The 21 records in view and one beyond each edge, so the line runs on.
+  EXPECT_EQ(chart.Lines().DrawnPoints().size(), 23);
+  EXPECT_EQ(chart.Lines().DrawnPoints().at(0).x(), 49989);
+  EXPECT_EQ(chart.Lines().DrawnPoints().at(12), QPointF(50001, 1000));
   EXPECT_DOUBLE_EQ(chart.AxisX()->tickInterval(), 2);
 
   chart.ResetZoom();
   EXPECT_DOUBLE_EQ(chart.AxisX()->min(), 0.5);
   EXPECT_DOUBLE_EQ(chart.AxisX()->max(), 100000.5);
-  EXPECT_LE(chart.Series()->count(), 2 * 777);
+  EXPECT_LE(chart.Lines().DrawnPoints().size(), 4 * 777);
 }
 
 TEST_F(ChannelChartTest, HoverTextNamesRecordValueAndUnit) {
@@ -208,11 +188,15 @@ TEST_F(ChannelChartTest, PlacedRecordsAreDrawnAndPickedByTheirX) {
   chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
   // Two passes a day apart, the middle record without a place.
-  chart.SetPlacement({{1.0, 1.01, NAN, 2.0, 2.02}, QStringLiteral("Satellite time [days]")});
+  chart.SetPlacement({{1.0, 1.01, NAN, 2.0, 2.02}, QStringLiteral("Satellite time [days]"), SatelliteDays});
   chart.ShowSeries({10, 11, 12, 13, 14}, "V", DisplayKind::Fixed, '.');
-  EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Satellite time [days]");
-  ASSERT_EQ(chart.Series()->count(), 4);
-  EXPECT_EQ(chart.Series()->at(2), QPointF(2.0, 13));
+  EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Satellite time (days and clock time)");
+  EXPECT_TRUE(chart.TimeAxis()->isVisible());
+  EXPECT_FALSE(chart.AxisX()->isVisible());
+  // A line per pass: none across the day between them.
+  EXPECT_EQ(chart.Lines().LinesShown(), 2u);
+  EXPECT_EQ(chart.Lines().DrawnPoints(), (QList<QPointF>{{1.0, 10}, {1.01, 11}, {2.0, 13}, {2.02, 14}}));
+  EXPECT_EQ(chart.Lines().LineAt(0).size(), 2u);
   EXPECT_LT(chart.AxisX()->min(), 1.0);
   EXPECT_GT(chart.AxisX()->max(), 2.02);
 
@@ -234,18 +218,68 @@ TEST_F(ChannelChartTest, PlacedRecordsAreDrawnAndPickedByTheirX) {
   // A series of another length falls back to the record number.
   chart.ShowSeries({1, 2}, "V", DisplayKind::Fixed, '.');
   EXPECT_EQ(chart.AxisX()->titleText().toStdString(), "Record");
-  EXPECT_EQ(chart.Series()->at(1), QPointF(2, 2));
+  EXPECT_TRUE(chart.AxisX()->isVisible());
+  EXPECT_FALSE(chart.TimeAxis()->isVisible());
+  EXPECT_EQ(chart.Lines().DrawnPoints().at(1), QPointF(2, 2));
 
   // The cursor on a record the next, shorter series does not have is gone,
   // not drawn where memory past the places says.
-  chart.SetPlacement({{1.0, 1.01, 1.5, 2.0, 2.02}, QStringLiteral("Satellite time [days]")});
+  chart.SetPlacement({{1.0, 1.01, 1.5, 2.0, 2.02}, QStringLiteral("Satellite time [days]"), SatelliteDays});
   chart.ShowSeries({10, 11, 12, 13, 14}, "V", DisplayKind::Fixed, '.');
   chart.SetCursor(5);
   ASSERT_EQ(chart.Cursor()->count(), 2);
-  chart.SetPlacement({{3.0, 3.5}, QStringLiteral("Satellite time [days]")});
+  chart.SetPlacement({{3.0, 3.5}, QStringLiteral("Satellite time [days]"), SatelliteDays});
   chart.ShowSeries({1, 2}, "V", DisplayKind::Fixed, '.');
   EXPECT_EQ(chart.CursorRecord(), 0u);
   EXPECT_EQ(chart.Cursor()->count(), 0);
+}
+
+}  // namespace
+}  // namespace qelta::uitest
+
+namespace qelta::uitest {
+namespace {
+
+// 2026-12-14T00:00:00Z.
+constexpr double Dec14Ms = 1797206400000;
+
+TEST(TimeAxis, TicksComeBackInTheChartsOwnUnits) {
+  struct Case {
+    ui::TimeScale scale;
+    ui::AxisRange range;
+    std::vector<std::pair<double, std::string>> ticks;
+  };
+  const Case cases[] = {
+      // Hours from midnight, as the window places reception times.
+      {{ui::TimeKind::Reception, Dec14Ms, 3600000}, {1.9, 4.1}, {{2, "Dec 14 02:00"}, {4, "04:00"}}},
+      // Days from midnight, as Trends places them, across midnight.
+      {{ui::TimeKind::Reception, Dec14Ms, 86400000}, {0.9, 1.3}, {{1, "Dec 15 00:00"}, {1.25, "06:00"}}},
+      // Satellite days.
+      {{ui::TimeKind::Satellite, 0, 86400000}, {11.9, 14.1}, {{12, "12d"}, {14, "14d"}}},
+  };
+  // 260 pixels: room for a few labels only.
+  for (const Case& c : cases) {
+    const series::AxisTicks ticks = ui::TimeTicks(c.scale, c.range, 260);
+    std::vector<std::pair<double, std::string>> got;
+    for (const series::AxisTick& tick : ticks.ticks) got.emplace_back(tick.value, tick.label);
+    EXPECT_EQ(got, c.ticks) << c.range.min;
+  }
+  EXPECT_TRUE(ui::TimeTicks({}, {0, 10}, 800).ticks.empty());
+}
+
+TEST(TimeAxis, RepeatedLabelsEachGetATick) {
+  QCategoryAxis axis;
+  series::AxisTicks ticks;
+  ticks.ticks = {{1, "Dec 14 12:00"}, {2, "00:00"}, {3, "12:00"}, {4, "Dec 15 00:00"}, {5, "12:00"}};
+  ui::ShowTimeTicks(&axis, {0.5, 5.5}, ticks);
+  ASSERT_EQ(axis.count(), 5);
+  EXPECT_EQ(axis.endValue(axis.categoriesLabels()[4]), 5);
+  EXPECT_EQ(axis.categoriesLabels()[4].trimmed().left(5), QStringLiteral("12:00"));
+  EXPECT_DOUBLE_EQ(axis.min(), 0.5);
+  EXPECT_DOUBLE_EQ(axis.max(), 5.5);
+  // Shown again, the old ticks are gone.
+  ui::ShowTimeTicks(&axis, {0.5, 1.5}, {{}, {{1, "Dec 14 12:00"}}});
+  EXPECT_EQ(axis.count(), 1);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(LoadTest, OpenShowsFirstRecordChartsChannel17AndWritesCsv) {
   EXPECT_TRUE(Find<QRadioButton>(QStringLiteral("Option1_17"))->isChecked());
   EXPECT_EQ(ChartCaption(), "Curr Solar Cell 1 [ mA ]");
   EXPECT_EQ(Chart()->PointCount(), 2u);
-  EXPECT_EQ(Chart()->Series()->count(), 2);
+  EXPECT_EQ(Chart()->Lines().DrawnPoints().size(), 2);
 
   const std::string csv = ReadFile(dir.File("pass.csv"));
   EXPECT_EQ(CountLines(csv), 3);
@@ -107,7 +107,7 @@ TEST_F(LoadTest, LogWithoutBeaconsEmptiesTheViewAndSaysSo) {
   EXPECT_EQ(Text("Text5"), "");
   EXPECT_EQ(ChartCaption(), "Curr Solar Cell 1 [ mA ]");
   EXPECT_EQ(Chart()->PointCount(), 0u);
-  EXPECT_EQ(Chart()->Series()->count(), 0);
+  EXPECT_EQ(Chart()->Lines().DrawnPoints().size(), 0);
   EXPECT_EQ(Text("Text4"), "no beacon of JQ1YGU found in '" + log + "'");
   EXPECT_EQ(CountLines(ReadFile(dir.File("quiet.csv"))), 1);
 

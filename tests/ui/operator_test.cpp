@@ -3,6 +3,8 @@
 // long load, reload and recent logs.
 
 #include <QAction>
+#include <QCategoryAxis>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -377,16 +379,25 @@ TEST_F(OperatorTest, XAxisShowsRecordSatelliteOrReceptionTime) {
   EXPECT_EQ(CursorX(), 4);
 
   bySatTime->trigger();
-  EXPECT_EQ(Chart()->AxisX()->titleText().toStdString(), "Satellite time [days]");
+  EXPECT_EQ(Chart()->AxisX()->titleText().toStdString(), "Satellite time (days and clock time)");
+  EXPECT_TRUE(Chart()->TimeAxis()->isVisible());
   EXPECT_DOUBLE_EQ(CursorX(), 3.0);  // 259200 s
-  EXPECT_EQ(Chart()->Series()->at(0), QPointF(1.0, 0));
+  EXPECT_EQ(Chart()->Lines().DrawnPoints().at(0), QPointF(1.0, 0));
   EXPECT_LT(Chart()->AxisX()->min(), 1.0);
   EXPECT_GT(Chart()->AxisX()->max(), 3.0);
 
   byReception->trigger();
-  EXPECT_EQ(Chart()->AxisX()->titleText().toStdString(), "Reception time [hours UTC from 2025-12-14]");
+  EXPECT_EQ(Chart()->AxisX()->titleText().toStdString(), "Reception time (UTC, 2025)");
   EXPECT_DOUBLE_EQ(CursorX(), 9.0);
-  EXPECT_EQ(Chart()->Series()->count(), 4);  // the record without a time is left out
+  // Clock times on the ticks, the date on the first.
+  const QStringList labels = Chart()->TimeAxis()->categoriesLabels();
+  ASSERT_GE(labels.size(), 2);
+  EXPECT_TRUE(labels.front().startsWith(QStringLiteral("Dec 14 0"))) << labels.join('|').toStdString();
+  for (qsizetype i = 1; i < labels.size(); ++i) {
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:00$")).match(labels[i]).hasMatch())
+        << labels[i].toStdString();
+  }
+  EXPECT_EQ(Chart()->Lines().DrawnPoints().size(), 4);  // the record without a time is left out
 
   // A log without reception times falls back to the record number.
   window->ShowRecords(TimedRecords(false));

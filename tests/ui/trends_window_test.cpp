@@ -9,11 +9,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QThread>
 #include <QValueAxis>
@@ -93,6 +96,7 @@ class TrendsWindowTest : public ::testing::Test {
                {"two.kss", {{4, DayZeroMs + 6 * HourMs}}}});
     seams.archivePath = QString::fromStdString(archivePath);
     seams.saveDialog = [this](QWidget*) { return QString::fromStdString(csvAnswer); };
+    seams.savePictureDialog = [this](QWidget*) { return QString::fromStdString(pictureAnswer); };
     window = std::make_unique<ui::TrendsWindow>(seams);
     window->resize(900, 600);
     window->show();
@@ -101,13 +105,14 @@ class TrendsWindowTest : public ::testing::Test {
   }
 
   std::vector<QPointF> Points() const {
-    const QList<QPointF> points = window->Chart()->Line(0)->points();
+    const QList<QPointF> points = window->Chart()->Lines(0).DrawnPoints();
     return {points.begin(), points.end()};
   }
 
   testing::TempDir dir;
   std::string archivePath = dir.File("archive.sqlite");
   std::string csvAnswer;
+  std::string pictureAnswer;
   ui::TrendsSeams seams;
   std::unique_ptr<ui::TrendsWindow> window;
 };
@@ -137,7 +142,7 @@ TEST_F(TrendsWindowTest, EachAxisPlacesTheBeaconsItKnows) {
     EXPECT_DOUBLE_EQ(window->Chart()->AxisX()->max(), c.points.back().x());
   }
   window->SetAxis(TrendAxis::ReceptionTime);
-  EXPECT_EQ(window->Chart()->AxisX()->titleText().toStdString(), "Reception time [days UTC from 2026-01-01]");
+  EXPECT_EQ(window->Chart()->AxisX()->titleText().toStdString(), "Reception time (UTC, 2026)");
 }
 
 TEST_F(TrendsWindowTest, SummaryAndExportFollowTheZoom) {
@@ -145,7 +150,8 @@ TEST_F(TrendsWindowTest, SummaryAndExportFollowTheZoom) {
   EXPECT_EQ(window->SummaryText(0).toStdString(),
             "3 Satellite Time: minimum 10.00, maximum 40.00, mean 25.00 (4 beacons in view)");
   window->Chart()->AxisX()->setRange(1.5, 4);
-  EXPECT_EQ(Points().size(), 3u);
+  // Beacons 2 to 4, and beacon 1 carrying the line to the left edge.
+  EXPECT_EQ(Points().size(), 4u);
   EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("TrendSummary1"))->text().toStdString(),
             "3 Satellite Time: minimum 20.00, maximum 40.00, mean 30.00 (3 beacons in view)");
   window->Chart()->AxisX()->setRange(4.5, 9);
@@ -179,6 +185,22 @@ TEST_F(TrendsWindowTest, SummaryAndExportFollowTheZoom) {
   EXPECT_EQ(Points().size(), 4u);
 }
 
+TEST_F(TrendsWindowTest, SavesTheChartAsPngAndSvgUnderItsTitleLine) {
+  window->SetAxis(TrendAxis::ArchiveOrder);
+  window->Chart()->AxisX()->setRange(1.5, 4);
+  const std::string title = "3 Satellite Time [sec] | beacons 2 to 4 | " + archivePath;
+  EXPECT_EQ(window->PictureTitle().toStdString(), title);
+  const std::string answer = pictureAnswer = dir.File("trend");
+  window->findChild<QPushButton*>(QStringLiteral("TrendSavePng"))->click();
+  EXPECT_EQ(window->ReadoutText().toStdString(), "chart saved as '" + answer + ".png'");
+  const QImage image(QString::fromStdString(answer + ".png"));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(image.height(), window->Chart()->height());
+  window->findChild<QPushButton*>(QStringLiteral("TrendSaveSvg"))->click();
+  EXPECT_TRUE(QSvgRenderer(QString::fromStdString(answer + ".svg")).isValid());
+  EXPECT_NE(ReadAll(answer + ".svg").find(title), std::string::npos);
+}
+
 TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndLog) {
   window->SetAxis(TrendAxis::ReceptionTime);
   ui::TrendChart* chart = window->Chart();
@@ -188,7 +210,7 @@ TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndLog) {
   ASSERT_TRUE(hover.has_value());
   EXPECT_EQ(hover->slot, 0);
   EXPECT_EQ(window->HoverText(*hover).toStdString(),
-            "channel 3 = 10, received 2026-01-01T12:00:00.000Z, beacon 1 of " + dir.File("one.kss"));
+            "channel 3 = 10 sec, received 2026-01-01T12:00:00.000Z, beacon 1 of " + dir.File("one.kss"));
   EXPECT_FALSE(chart->HoverAt(at + QPointF(40, 40)).has_value());
 }
 
@@ -204,6 +226,47 @@ TEST_F(TrendsWindowTest, KeepsItsSizeWhateverItShows) {
   QTest::qWait(50);
   EXPECT_EQ(window->width(), 640);
   EXPECT_LE(window->minimumSizeHint().width(), 640);
+}
+
+// The channels, axis and size of the last run come back with the next;
+// a settings file with nonsense in it gives the first run's choices.
+TEST_F(TrendsWindowTest, RemembersChannelsAxisAndSizeBetweenRuns) {
+  const auto picked = [](const ui::TrendsWindow& w, const char* name) {
+    return w.findChild<QComboBox*>(QString::fromLatin1(name))->currentData().toInt();
+  };
+  const std::string settingsPath = dir.File("settings.ini");
+  seams.settingsFile = QString::fromStdString(settingsPath);
+  {
+    ui::TrendsWindow first(seams);
+    first.show();
+    first.SetChannels({5, 17, 30});
+    first.SetAxis(TrendAxis::ArchiveOrder);
+    first.resize(720, 530);
+    ASSERT_TRUE(ReadsDone(first));
+  }
+  {
+    ui::TrendsWindow again(seams);
+    EXPECT_EQ(picked(again, "TrendChannel1"), 5);
+    EXPECT_EQ(picked(again, "TrendChannel2"), 17);
+    EXPECT_EQ(picked(again, "TrendChannel3"), 30);
+    EXPECT_EQ(picked(again, "TrendChannel4"), -1);
+    EXPECT_EQ(static_cast<TrendAxis>(picked(again, "TrendAxis")), TrendAxis::ArchiveOrder);
+    EXPECT_EQ(again.size(), QSize(720, 530));
+    ASSERT_TRUE(ReadsDone(again));
+    EXPECT_EQ(again.Series().Slots(), 3);
+  }
+  {
+    QSettings settings(QString::fromStdString(settingsPath), QSettings::IniFormat);
+    settings.setValue("trends/channels", QStringList{"x", "99", "-4"});
+    settings.setValue("trends/axis", 7);
+    settings.setValue("trends/size", QSize(3, 3));
+  }
+  ui::TrendsWindow fresh(seams);
+  EXPECT_EQ(picked(fresh, "TrendChannel1"), ui::TrendsWindow::FirstChannel);
+  EXPECT_EQ(picked(fresh, "TrendChannel2"), -1);
+  EXPECT_EQ(static_cast<TrendAxis>(picked(fresh, "TrendAxis")), TrendAxis::ReceptionTime);
+  EXPECT_EQ(fresh.size(), QSize(1000, 640));
+  ASSERT_TRUE(ReadsDone(fresh));
 }
 
 TEST_F(TrendsWindowTest, ABurstOfChoicesShowsOnlyTheLastAfterOneMoreRead) {
@@ -232,7 +295,9 @@ TEST_F(TrendsWindowTest, WhileAReadRunsTheWindowWorksOnWhatItHas) {
   // A refresh does not blank the readout while it reads.
   EXPECT_EQ(window->ReadoutText().toStdString(), "4 beacons in the archive '" + archivePath + "'");
   // The previous table: zoom, summary, hover and export go on with it.
-  EXPECT_EQ(Points().size(), 2u);
+  // Beacons 2 and 3 and one beyond each edge.
+  EXPECT_EQ(Points().size(), 4u);
+  EXPECT_EQ(window->Chart()->AxisX()->max(), 3);
   window->Chart()->ZoomX(2, 2);  // 1 to 4
   EXPECT_EQ(Points().size(), 4u);
   EXPECT_EQ(window->SummaryText(0).toStdString(),
@@ -373,7 +438,7 @@ TEST(TrendsWindowStart, WithoutReceptionTimesTheFirstReadTurnsToSatelliteTime) {
   ASSERT_TRUE(ReadsDone(window));
   EXPECT_EQ(window.Series().Axis(), TrendAxis::SatelliteTime);
   EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("TrendAxis"))->currentText().toStdString(), "Satellite time");
-  EXPECT_EQ(window.Chart()->Line(0)->count(), 2);
+  EXPECT_EQ(window.Chart()->Lines(0).Drawn().size(), 2u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/chart/channel_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QHelpEvent>
 #include <QLineSeries>
@@ -17,7 +18,10 @@
 #include <numeric>
 
 #include "format/value_forms.h"
+#include "series/gaps.h"
+#include "series/thinning.h"
 #include "ui/chart/axis_scale.h"
+#include "ui/chart/chart_picture.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -28,7 +32,6 @@ constexpr std::size_t MaxPointsWithMarkers = 60;
 constexpr int TargetTicksX = 10;
 constexpr int TargetTicksY = 6;
 constexpr int FallbackColumns = 800;
-constexpr double MinZoomDrag = 6;
 constexpr double EndRoom = 0.5;
 constexpr double MinZoomRecords = 2;
 constexpr double MinZoomWhole = 2;
@@ -70,18 +73,17 @@ QString ChartCaption(int channel) {
 }
 
 ChannelChart::ChannelChart(QWidget* parent)
-    : QChartView(parent),
-      m_chart(new QChart),
-      m_series(new QLineSeries),
+    : ZoomView(new QChart, parent),
+      m_chart(chart()),
       m_marker(new QScatterSeries),
       m_cursor(new QLineSeries),
       m_axisX(new QValueAxis),
-      m_axisY(new QValueAxis) {
+      m_axisY(new QValueAxis),
+      m_timeAxis(new QCategoryAxis) {
   m_chart->legend()->hide();
   m_chart->setBackgroundRoundness(0);
   m_chart->setMargins(QMargins(2, 2, 8, 2));
   m_chart->setLocalizeNumbers(true);
-  m_chart->addSeries(m_series);
   m_chart->addSeries(m_cursor);
   m_chart->addSeries(m_marker);
   QPen cursorPen(CursorColour);
@@ -91,7 +93,9 @@ ChannelChart::ChannelChart(QWidget* parent)
   m_marker->setMarkerSize(10);
   m_marker->setColor(QColor(230, 80, 40));
   m_marker->setBorderColor(Qt::white);
-  for (QValueAxis* axis : {m_axisX, m_axisY}) {
+  m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  m_timeAxis->setVisible(false);
+  for (QValueAxis* axis : {m_axisX, m_axisY, static_cast<QValueAxis*>(m_timeAxis)}) {
     QFont small = axis->labelsFont();
     small.setPointSizeF(7.5);
     axis->setLabelsFont(small);
@@ -102,24 +106,19 @@ ChannelChart::ChannelChart(QWidget* parent)
   }
   m_axisX->setTitleText(QStringLiteral("Record"));
   m_chart->addAxis(m_axisX, Qt::AlignBottom);
+  // Only laid over the value axis: the series are plotted against that.
+  m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
   m_chart->addAxis(m_axisY, Qt::AlignLeft);
-  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_series), static_cast<QAbstractSeries*>(m_cursor),
-                                  static_cast<QAbstractSeries*>(m_marker)}) {
+  m_lines = std::make_unique<SegmentLines>(m_chart, m_axisX, m_axisY);
+  for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_cursor), static_cast<QAbstractSeries*>(m_marker)}) {
     series->attachAxis(m_axisX);
     series->attachAxis(m_axisY);
   }
-  // The view lets go of the chart it made for itself without deleting it.
-  QChart* const madeByTheView = chart();
-  setChart(m_chart);
-  delete madeByTheView;
-  setRubberBand(QChartView::RectangleRubberBand);
-  setMouseTracking(true);
   connect(m_axisX, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
   connect(m_axisY, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
   m_savePngDialog = [](QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG"), QString(),
-                                        QStringLiteral("PNG Images (*.png)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG or SVG"), QString(), PictureFilter(),
+                                        nullptr, QFileDialog::DontUseNativeDialog);
   };
   BuildContextMenu();
   ShowSeries({}, QString(), DisplayKind::Fixed, '.');
@@ -135,22 +134,34 @@ void ChannelChart::BuildContextMenu() {
   connect(reset, &QAction::triggered, this, &ChannelChart::ResetZoom);
   QAction* save = m_menu->addAction(QStringLiteral("Save chart as PNG..."));
   save->setObjectName(QStringLiteral("ChartSavePng"));
-  connect(save, &QAction::triggered, this, &ChannelChart::OnSavePng);
+  connect(save, &QAction::triggered, this, [this] { OnSavePicture(PictureFormat::Png); });
+  QAction* saveSvg = m_menu->addAction(QStringLiteral("Save chart as SVG..."));
+  saveSvg->setObjectName(QStringLiteral("ChartSaveSvg"));
+  connect(saveSvg, &QAction::triggered, this, [this] { OnSavePicture(PictureFormat::Svg); });
 }
 
-void ChannelChart::OnSavePng() {
+void ChannelChart::OnSavePicture(PictureFormat format) {
   const QString path = m_savePngDialog(this);
-  if (!path.isEmpty()) emit saved(SaveAsPng(path));
+  if (!path.isEmpty()) emit saved(SavePicture(WithSuffix(path, format)));
 }
 
-QString ChannelChart::SaveAsPng(const QString& path) {
+QString ChannelChart::SavePicture(const QString& path) {
   HideHover();
-  const QPixmap picture = grab();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-    return QStringLiteral("cannot write '%1': %2").arg(path, file.errorString());
-  }
-  return QStringLiteral("chart saved as '%1'").arg(path);
+  return SaveChartPicture(this, PictureTitle(), path);
+}
+
+void ChannelChart::SetSubject(const QString& caption, const QString& source) {
+  m_caption = caption.simplified();
+  m_source = source;
+}
+
+QString ChannelChart::PictureTitle() const {
+  QStringList parts;
+  if (!m_caption.isEmpty()) parts << m_caption;
+  const TimeScale scale = m_order.empty() ? TimeScale{} : m_placement.scale;
+  parts << RangeText(scale, {m_axisX->min(), m_axisX->max()}, QStringLiteral("records"));
+  if (!m_source.isEmpty()) parts << m_source;
+  return parts.join(QStringLiteral(" | "));
 }
 
 void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, DisplayKind kind,
@@ -177,7 +188,8 @@ void ChannelChart::ShowSeries(std::vector<double> values, const QString& unit, D
   }
   m_axisX->setTitleText(m_order.empty() || m_placement.title.isEmpty() ? QStringLiteral("Record") : m_placement.title);
   FitFullRange();
-  m_series->setPointsVisible(PlotCount() <= MaxPointsWithMarkers);
+  FindGaps();
+  m_lines->SetPointsVisible(PlotCount() <= MaxPointsWithMarkers);
   ResetZoom();
 }
 
@@ -242,6 +254,7 @@ void ChannelChart::ShowRange(AxisRange x, AxisRange y) {
   m_scaling = true;  // the ranges set here are not the user's
   SetAxisScale(m_axisX, x, TargetTicksX, m_order.empty() ? TickForm::Whole : TickForm::Fraction);
   SetAxisScale(m_axisY, y, TargetTicksY, YTickForm(m_kind));
+  ShowXAxis(m_timeAxis, m_axisX, m_order.empty() ? TimeScale{} : m_placement.scale, x, Columns());
   m_scaling = false;
   Refill();
   PlaceCursor();
@@ -262,8 +275,9 @@ void ChannelChart::AppendValue(double value) {
   const bool zoomed = IsZoomed();
   m_values.push_back(value);
   if (m_placement.xs.size() < m_values.size()) m_placement.xs.push_back(NAN);
+  if (m_order.empty()) m_recordXs.push_back(static_cast<double>(m_values.size()));
   FitFullRange();
-  m_series->setPointsVisible(PlotCount() <= MaxPointsWithMarkers);
+  m_lines->SetPointsVisible(PlotCount() <= MaxPointsWithMarkers);
   // A user studying a zoomed stretch keeps it; otherwise the new point shows.
   if (zoomed) {
     Refill();
@@ -285,22 +299,31 @@ void ChannelChart::FitFullRange() {
   m_fullX = count >= 2 ? AxisRange{1 - EndRoom, count + EndRoom} : AxisRange{0, 2};
 }
 
-void ChannelChart::Refill() {
-  const int plotWidth = static_cast<int>(m_chart->plotArea().width());
-  const int columns = plotWidth > 10 ? plotWidth : FallbackColumns;
-  // The points at or just beyond each edge, so the line runs on out of view.
-  auto [first, past] = m_order.empty() ? SlotsBetween(std::floor(m_axisX->min()), std::ceil(m_axisX->max()))
-                                       : SlotsBetween(m_axisX->min(), m_axisX->max());
-  if (!m_order.empty() && first > 0) --first;
-  if (!m_order.empty() && past < PlotCount()) ++past;
-  m_refilling = true;
-  if (past <= first) {
-    m_series->clear();
-  } else if (m_order.empty()) {
-    m_series->replace(ThinMinMax(m_values, first + 1, past, columns));
-  } else {
-    m_series->replace(ThinMinMaxPlaced(m_values, m_placement.xs, m_order, first + 1, past, columns));
+series::SeriesView ChannelChart::View() const {
+  if (m_order.empty()) return {m_recordXs, m_values, {}};
+  return {m_placement.xs, m_values, m_order};
+}
+
+void ChannelChart::FindGaps() {
+  if (m_order.empty()) {
+    // Beacons counted by number are neighbours, whatever time lies between.
+    m_recordXs.resize(m_values.size());
+    for (std::size_t i = 0; i < m_recordXs.size(); ++i) m_recordXs[i] = static_cast<double>(i + 1);
+    m_breaks.clear();
+    return;
   }
+  m_recordXs.clear();
+  m_breaks = series::FindBreaks(View(), series::AxisKind::Time);
+}
+
+int ChannelChart::Columns() const {
+  const int plotWidth = static_cast<int>(m_chart->plotArea().width());
+  return plotWidth > 10 ? plotWidth : FallbackColumns;
+}
+
+void ChannelChart::Refill() {
+  m_refilling = true;
+  m_lines->Show(series::ThinToColumns(View(), m_axisX->min(), m_axisX->max(), Columns(), m_breaks));
   m_refilling = false;
 }
 
@@ -321,7 +344,7 @@ std::size_t ChannelChart::RecordAt(QPointF pos) const {
   const QPointF scenePos = mapToScene(pos.toPoint());
   const QPointF chartPos = m_chart->mapFromScene(scenePos);
   if (!m_chart->plotArea().contains(chartPos)) return 0;
-  const double x = m_chart->mapToValue(chartPos, m_series).x();
+  const double x = m_chart->mapToValue(chartPos, Series()).x();
   if (m_order.empty()) {
     const double n = std::clamp(std::round(x), 1.0, static_cast<double>(m_values.size()));
     return static_cast<std::size_t>(n);
@@ -340,7 +363,7 @@ std::size_t ChannelChart::HoverRecordAt(QPointF pos) const {
   const QRectF plot = m_chart->plotArea();
   if (!plot.contains(chartPos) || plot.width() <= 0) return 0;
   const double perPixelX = (m_axisX->max() - m_axisX->min()) / plot.width();
-  const double x = m_chart->mapToValue(chartPos, m_series).x();
+  const double x = m_chart->mapToValue(chartPos, Series()).x();
   const auto [first, past] = SlotsBetween(x - HoverRadius * perPixelX, x + HoverRadius * perPixelX);
   // Pixels from values by the axes' ranges: a long log has tens of thousands
   // of points within reach of the mouse, too many to ask Qt for each.
@@ -380,7 +403,7 @@ void ChannelChart::HideHover() {
 }
 
 void ChannelChart::mouseMoveEvent(QMouseEvent* event) {
-  QChartView::mouseMoveEvent(event);
+  ZoomView::mouseMoveEvent(event);
   if (event->buttons() == Qt::NoButton) {
     ShowHover(event->position(), event->globalPosition().toPoint());
   } else {
@@ -388,62 +411,43 @@ void ChannelChart::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void ChannelChart::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_pressPos = event->position();
-  QChartView::mousePressEvent(event);
+void ChannelChart::MenuAt(QPoint globalPos) {
+  HideHover();
+  m_menu->popup(globalPos);
 }
 
-void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
-  // Qt zooms out one step on a right-click; here it offers a menu.
-  if (event->button() == Qt::RightButton) {
-    HideHover();
-    m_menu->popup(event->globalPosition().toPoint());
-    event->accept();
-    return;
-  }
-  // A click is not a rectangle: it picks the record under it.
-  if (event->button() == Qt::LeftButton && (event->position() - m_pressPos).manhattanLength() < MinZoomDrag) {
-    if (auto* band = findChild<QRubberBand*>()) band->hide();
-    event->accept();
-    if (const std::size_t record = RecordAt(event->position()); record != 0) emit recordClicked(record);
-    return;
-  }
-  // The band is Qt's; the zoom is ours, so that its ranges and ticks are
-  // set together like every other range of the chart.
-  auto* band = findChild<QRubberBand*>();
-  if (event->button() == Qt::LeftButton && band != nullptr && band->isVisible()) {
-    band->hide();
-    ZoomTo(band->geometry());
-    event->accept();
-    return;
-  }
-  QChartView::mouseReleaseEvent(event);
+void ChannelChart::Clicked(QPointF pos) {
+  if (const std::size_t record = RecordAt(pos); record != 0) emit recordClicked(record);
+}
+
+QAbstractSeries* ChannelChart::MappingSeries() const { return Series(); }
+
+AxisRange ChannelChart::VisibleX() const { return {m_axisX->min(), m_axisX->max()}; }
+
+void ChannelChart::ShowX(AxisRange x) {
+  x = AtLeast(x, MinZoomWidth());
+  if (!(x.min < x.max)) return;
+  ShowRange(x, {m_axisY->min(), m_axisY->max()});
+}
+
+double ChannelChart::MinZoomWidth() const {
+  return m_order.empty() ? MinZoomRecords : MinZoomShare * (m_fullX.max - m_fullX.min);
 }
 
 void ChannelChart::ZoomTo(QRectF viewRect) {
   auto toValue = [this](QPointF viewPos) {
-    return m_chart->mapToValue(m_chart->mapFromScene(mapToScene(viewPos.toPoint())), m_series);
+    return m_chart->mapToValue(m_chart->mapFromScene(mapToScene(viewPos.toPoint())), Series());
   };
   const QPointF a = toValue(viewRect.topLeft());
   const QPointF b = toValue(viewRect.bottomRight());
   // Zooming on stops at two records across, and at two whole numbers for
   // channels that have only whole values: a view between ticks shows none.
   const bool whole = m_kind != DisplayKind::Fixed;
-  const double minWidth = m_order.empty() ? MinZoomRecords : MinZoomShare * (m_fullX.max - m_fullX.min);
-  const AxisRange x = AtLeast({std::min(a.x(), b.x()), std::max(a.x(), b.x())}, minWidth);
+  const AxisRange x = AtLeast({std::min(a.x(), b.x()), std::max(a.x(), b.x())}, MinZoomWidth());
   const AxisRange y = AtLeast({std::min(a.y(), b.y()), std::max(a.y(), b.y())},
                               whole ? MinZoomWhole : MinZoomShare * std::max(1.0, std::abs(a.y())));
   if (!(x.min < x.max) || !(y.min < y.max)) return;
   ShowRange(x, y);
-}
-
-void ChannelChart::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    ResetZoom();
-    event->accept();
-    return;
-  }
-  QChartView::mouseDoubleClickEvent(event);
 }
 
 bool ChannelChart::viewportEvent(QEvent* event) {

@@ -282,7 +282,7 @@ XPlacement MainWindow::Placement() const {
   XPlacement placement;
   const std::size_t count = m_store.TlmCount();
   if (m_actions.xAxisSatTime->isChecked()) {
-    placement.title = QStringLiteral("Satellite time [days]");
+    placement.scale = {TimeKind::Satellite, 0, SecondsPerDay * 1000};
     placement.xs.reserve(count);
     for (const TelemetryRecord& record : m_store.Records()) placement.xs.push_back(record.Value[3] / SecondsPerDay);
   } else if (m_actions.xAxisReception->isChecked() && m_store.HasReceptionTimes()) {
@@ -290,7 +290,7 @@ XPlacement MainWindow::Placement() const {
     for (std::size_t n = 1; n <= count && !first; ++n) first = m_store.ReceivedMs(n);
     const QDate day = QDateTime::fromMSecsSinceEpoch(*first, Qt::UTC).date();
     const double dayStartMs = static_cast<double>(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
-    placement.title = QStringLiteral("Reception time [hours UTC from %1]").arg(day.toString(Qt::ISODate));
+    placement.scale = {TimeKind::Reception, dayStartMs, MsPerHour};
     placement.xs.reserve(count);
     for (std::size_t n = 1; n <= count; ++n) {
       const std::optional<std::int64_t> ms = m_store.ReceivedMs(n);
@@ -359,6 +359,7 @@ void MainWindow::OnChannelClicked(int channel) {
 void MainWindow::ShowChannelChart(int channel) {
   m_chartChannel = channel;
   m_area.chartFrame->setTitle(ChartCaption(channel));
+  m_area.chart->SetSubject(ChartCaption(channel), m_logPath);
   // The chart's last buffer is filled again: a fresh one for a long log would
   // first have to be paged in, which the user would feel as a pause.
   std::vector<double> values = m_area.chart->TakeValues();

@@ -28,6 +28,7 @@ void MainWindow::OnTrends() {
     seams.archivePath = m_archive->ArchivePath();
     if (m_seams.saveCsvDialog) seams.saveDialog = m_seams.saveCsvDialog;
     seams.decimalSeparator = m_seams.decimalSeparator;
+    seams.settingsFile = m_seams.settingsFile;
     m_trends = new TrendsWindow(seams, this);
     m_trends->setAttribute(Qt::WA_DeleteOnClose);
   }

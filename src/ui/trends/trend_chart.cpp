@@ -1,5 +1,6 @@
 #include "ui/trends/trend_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QKeyEvent>
 #include <QLineSeries>
@@ -19,37 +20,37 @@ constexpr int TargetTicksX = 10;
 constexpr int TargetTicksY = 6;
 constexpr int FallbackColumns = 800;
 constexpr double HoverRadius = 12;
-constexpr double WheelZoom = 0.8;
-constexpr double KeyPan = 0.1;
 constexpr double MinSpan = 1e-9;
 const std::array<QColor, MaxTrendChannels> SlotColours = {QColor(32, 90, 180), QColor(200, 60, 30), QColor(30, 140, 60),
                                                           QColor(140, 60, 160)};
 
 }  // namespace
 
-TrendChart::TrendChart(QWidget* parent) : QChartView(new QChart, parent), m_axisX(new QValueAxis) {
+TrendChart::TrendChart(QWidget* parent)
+    : ZoomView(new QChart, parent), m_axisX(new QValueAxis), m_timeAxis(new QCategoryAxis) {
   chart()->addAxis(m_axisX, Qt::AlignBottom);
+  // Only laid over the value axis: the series are plotted against that.
+  m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  m_timeAxis->setVisible(false);
+  chart()->addAxis(m_timeAxis, Qt::AlignBottom);
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
     auto* axis = new QValueAxis;
-    auto* line = new QLineSeries;
     const QColor colour = SlotColours[static_cast<std::size_t>(slot)];
-    line->setColor(colour);
     axis->setLinePenColor(colour);
     axis->setLabelsColor(colour);
+    axis->setTitleBrush(colour);
     chart()->addAxis(axis, slot % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
-    chart()->addSeries(line);
-    line->attachAxis(m_axisX);
-    line->attachAxis(axis);
+    auto lines = std::make_unique<SegmentLines>(chart(), m_axisX, axis);
+    QPen pen(colour);
+    pen.setWidth(2);
+    lines->SetPen(pen);
     axis->setVisible(false);
-    line->setVisible(false);
+    lines->SetVisible(false);
     m_axisY[static_cast<std::size_t>(slot)] = axis;
-    m_lines[static_cast<std::size_t>(slot)] = line;
+    m_lines[static_cast<std::size_t>(slot)] = std::move(lines);
     connect(axis, &QValueAxis::rangeChanged, this, &TrendChart::OnAxisChanged);
   }
   connect(m_axisX, &QValueAxis::rangeChanged, this, &TrendChart::OnAxisChanged);
-  setRubberBand(QChartView::RectangleRubberBand);
-  setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
 }
 
 void TrendChart::Show(const TrendSeries* series, bool keepRange) {
@@ -66,16 +67,18 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
     const bool used = slot < series->Slots();
     m_axisY[static_cast<std::size_t>(slot)]->setVisible(used);
-    m_lines[static_cast<std::size_t>(slot)]->setVisible(used);
+    m_lines[static_cast<std::size_t>(slot)]->SetVisible(used);
     if (!used) {
-      m_lines[static_cast<std::size_t>(slot)]->clear();
-      m_drawn[static_cast<std::size_t>(slot)].clear();
+      m_lines[static_cast<std::size_t>(slot)]->Clear();
       continue;
     }
     m_fullY.push_back(series->FullY(slot));
     const int channel = series->ChannelOf(slot);
     const std::string_view name = Channel(channel).label.Name;
-    m_lines[static_cast<std::size_t>(slot)]->setName(QStringLiteral("%1 %2").arg(channel).arg(
+    const std::string_view unit = Channel(channel).label.Unit;
+    m_axisY[static_cast<std::size_t>(slot)]->setTitleText(
+        QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())).trimmed());
+    m_lines[static_cast<std::size_t>(slot)]->SetName(QStringLiteral("%1 %2").arg(channel).arg(
         QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
   }
   m_axisX->setTitleText(series->AxisTitle());
@@ -97,6 +100,7 @@ void TrendChart::ShowRange(AxisRange x, const std::vector<AxisRange>& ys) {
   for (std::size_t slot = 0; slot < ys.size(); ++slot) {
     SetAxisScale(m_axisY[slot], ys[slot], TargetTicksY, TickForm::Fraction);
   }
+  ShowXAxis(m_timeAxis, m_axisX, m_series->Scale(), x, Columns());
   m_scaling = false;
   Refill();
   emit rangeChanged();
@@ -117,116 +121,65 @@ int TrendChart::Columns() const {
 
 void TrendChart::Refill() {
   for (int slot = 0; slot < m_series->Slots(); ++slot) {
-    const std::vector<archive::TrendPoint> points = m_series->Points(slot, VisibleX(), Columns());
-    QList<QPointF> list;
-    list.reserve(static_cast<qsizetype>(points.size()));
-    std::vector<std::uint32_t>& drawn = m_drawn[static_cast<std::size_t>(slot)];
-    drawn.clear();
-    drawn.reserve(points.size());
-    for (const archive::TrendPoint& p : points) {
-      list.append(QPointF(p.x, p.y));
-      drawn.push_back(p.index);
+    SegmentLines& lines = *m_lines[static_cast<std::size_t>(slot)];
+    if (std::optional<TrendBands> bands = m_series->Bands(slot, VisibleX(), Columns())) {
+      lines.ShowBands(std::move(bands->bands), bands->starts);
+    } else {
+      lines.Show(m_series->Lines(slot, VisibleX(), Columns()));
     }
-    m_lines[static_cast<std::size_t>(slot)]->replace(list);
   }
 }
 
-void TrendChart::ZoomX(double factor, double anchor) {
-  const AxisRange x = VisibleX();
-  ShowRange({anchor - (anchor - x.min) * factor, anchor + (x.max - anchor) * factor}, {});
-}
+void TrendChart::ShowX(AxisRange x) { ShowRange(x, {}); }
 
-void TrendChart::PanX(double share) {
-  const AxisRange x = VisibleX();
-  const double shift = (x.max - x.min) * share;
-  ShowRange({x.min + shift, x.max + shift}, {});
+QAbstractSeries* TrendChart::MappingSeries() const { return Line(0); }
+
+void TrendChart::ZoomTo(QRectF viewRect) {
+  if (!m_series) return;
+  auto toValue = [this](QPointF viewPos, int slot) {
+    return chart()->mapToValue(chart()->mapFromScene(mapToScene(viewPos.toPoint())), Line(slot));
+  };
+  const double x0 = toValue(viewRect.topLeft(), 0).x(), x1 = toValue(viewRect.bottomRight(), 0).x();
+  std::vector<AxisRange> ys;
+  for (int slot = 0; slot < m_series->Slots(); ++slot) {
+    const double top = toValue(viewRect.topLeft(), slot).y(), bottom = toValue(viewRect.bottomRight(), slot).y();
+    if (!(top > bottom)) return;
+    ys.push_back({bottom, top});
+  }
+  ShowRange({std::min(x0, x1), std::max(x0, x1)}, ys);
 }
 
 std::optional<TrendHover> TrendChart::HoverAt(QPointF pos) const {
   if (!m_series) return std::nullopt;
+  const QPointF chartPos = chart()->mapFromScene(mapToScene(pos.toPoint()));
   std::optional<TrendHover> best;
   double bestDistance = HoverRadius;
   for (int slot = 0; slot < m_series->Slots(); ++slot) {
-    QLineSeries* line = m_lines[static_cast<std::size_t>(slot)];
-    const QList<QPointF> points = line->points();
-    for (qsizetype i = 0; i < points.size(); ++i) {
-      const QPointF at = chart()->mapToPosition(points[i], line);
-      const double distance = std::hypot(at.x() - pos.x(), at.y() - pos.y());
-      if (distance <= bestDistance) {
-        bestDistance = distance;
-        best = TrendHover{slot, m_drawn[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)]};
-      }
-    }
+    const SegmentLines& lines = Lines(slot);
+    const std::size_t nearest = lines.NearestDrawn(chartPos, bestDistance);
+    if (nearest == lines.Drawn().size()) continue;
+    const series::Point& point = lines.Drawn()[nearest];
+    const QPointF at = chart()->mapToPosition(QPointF(point.x, point.y), lines.First());
+    bestDistance = std::hypot(at.x() - chartPos.x(), at.y() - chartPos.y());
+    best = TrendHover{slot, point.index, std::nullopt};
+    if (!lines.Bands().empty()) best->band = lines.Bands()[nearest];
   }
   return best;
 }
 
-void TrendChart::wheelEvent(QWheelEvent* event) {
-  if (!m_series || event->angleDelta().y() == 0) return;
-  const double anchor = chart()->mapToValue(event->position(), m_lines[0]).x();
-  ZoomX(event->angleDelta().y() > 0 ? WheelZoom : 1 / WheelZoom, anchor);
-  event->accept();
-}
-
 void TrendChart::keyPressEvent(QKeyEvent* event) {
-  const AxisRange x = VisibleX();
-  switch (event->key()) {
-    case Qt::Key_Left:
-      PanX(-KeyPan);
-      break;
-    case Qt::Key_Right:
-      PanX(KeyPan);
-      break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      ZoomX(WheelZoom, (x.min + x.max) / 2);
-      break;
-    case Qt::Key_Minus:
-      ZoomX(1 / WheelZoom, (x.min + x.max) / 2);
-      break;
-    case Qt::Key_Home:
-    case Qt::Key_Escape:
-      ResetZoom();
-      break;
-    default:
-      QChartView::keyPressEvent(event);
-  }
-}
-
-void TrendChart::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::MiddleButton ||
-      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier))) {
-    m_panFrom = event->position();
+  // Escape leaves a zoom as Home does.
+  if (event->key() == Qt::Key_Escape) {
+    ResetZoom();
     event->accept();
     return;
   }
-  QChartView::mousePressEvent(event);
+  ZoomView::keyPressEvent(event);
 }
 
 void TrendChart::mouseMoveEvent(QMouseEvent* event) {
-  if (m_panFrom) {
-    const double width = chart()->plotArea().width();
-    if (width > 0) PanX(-(event->position().x() - m_panFrom->x()) / width);
-    m_panFrom = event->position();
-    event->accept();
-    return;
-  }
-  emit hovered(HoverAt(event->position()));
-  QChartView::mouseMoveEvent(event);
-}
-
-void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
-  if (m_panFrom) {
-    m_panFrom.reset();
-    event->accept();
-    return;
-  }
-  QChartView::mouseReleaseEvent(event);
-}
-
-void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
-  ResetZoom();
-  event->accept();
+  if (!Panning()) emit hovered(HoverAt(event->position()));
+  ZoomView::mouseMoveEvent(event);
 }
 
 void TrendChart::resizeEvent(QResizeEvent* event) {

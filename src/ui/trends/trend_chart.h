@@ -3,11 +3,15 @@
 #include <QChartView>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "ui/chart/segment_lines.h"
+#include "ui/chart/zoom_view.h"
 #include "ui/trends/trend_series.h"
 
+class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
 
@@ -17,15 +21,17 @@ namespace qelta::ui {
 struct TrendHover {
   int slot = 0;
   std::uint32_t beacon = 0;
+  // Over a band: the passes it sums up (beacon is their first).
+  std::optional<series::PassBand> band;
 };
 
 // Up to four channels of the archive over one x axis, each on a y axis of
 // its own (the first and third on the left, the others on the right). The
-// series are thinned to the pixel columns in view. Dragging a rectangle
-// zooms in, the wheel zooms x about the mouse, the arrow keys and a drag
-// with the middle button (or Shift) pan, Home or a double-click shows
-// everything again.
-class TrendChart : public QChartView {
+// series are thinned to the pixel columns in view, or drawn as per-pass
+// bands when a pass is only a few pixels wide. On a time axis no line
+// crosses a gap or joins two logs. The zoom gestures are those of every
+// chart (ZoomView).
+class TrendChart : public ZoomView {
   Q_OBJECT
 
  public:
@@ -33,14 +39,18 @@ class TrendChart : public QChartView {
 
   // Charts series afresh; keepRange holds the x range the user chose.
   void Show(const TrendSeries* series, bool keepRange);
-  void ResetZoom();
-  void ZoomX(double factor, double anchor);
-  void PanX(double share);
-
-  AxisRange VisibleX() const;
+  void ResetZoom() override;
+  void ZoomTo(QRectF viewRect) override;
+  AxisRange VisibleX() const override;
+  void ShowX(AxisRange x) override;
   QValueAxis* AxisX() const { return m_axisX; }
+  // The x axis on view on a time scale.
+  QCategoryAxis* TimeAxis() const { return m_timeAxis; }
   QValueAxis* AxisY(int slot) const { return m_axisY[static_cast<std::size_t>(slot)]; }
-  QLineSeries* Line(int slot) const { return m_lines[static_cast<std::size_t>(slot)]; }
+  // The slot's first line (its legend entry); Lines has them all.
+  QLineSeries* Line(int slot) const { return Lines(slot).First(); }
+  const SegmentLines& Lines(int slot) const { return *m_lines[static_cast<std::size_t>(slot)]; }
+  int Columns() const;
   // The drawn point nearest pos within a few pixels.
   std::optional<TrendHover> HoverAt(QPointF pos) const;
 
@@ -50,30 +60,24 @@ class TrendChart : public QChartView {
   void hovered(std::optional<TrendHover> hover);
 
  protected:
-  void wheelEvent(QWheelEvent* event) override;
+  QAbstractSeries* MappingSeries() const override;
   void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ShowRange(AxisRange x, const std::vector<AxisRange>& ys);
   void Refill();
   void OnAxisChanged();
-  int Columns() const;
 
   const TrendSeries* m_series = nullptr;
   QValueAxis* m_axisX;
+  QCategoryAxis* m_timeAxis;
   std::array<QValueAxis*, MaxTrendChannels> m_axisY{};
-  std::array<QLineSeries*, MaxTrendChannels> m_lines{};
-  // The beacon of each drawn point, per slot.
-  std::array<std::vector<std::uint32_t>, MaxTrendChannels> m_drawn;
+  std::array<std::unique_ptr<SegmentLines>, MaxTrendChannels> m_lines;
   AxisRange m_fullX;
   std::vector<AxisRange> m_fullY;
   bool m_scaling = false;
-  std::optional<QPointF> m_panFrom;
 };
 
 }  // namespace qelta::ui

@@ -1,5 +1,8 @@
 #include "ui/trends/trend_series.h"
 
+#include "series/gaps.h"
+#include "series/range_summary.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,27 @@ namespace {
 
 constexpr double MsPerDay = 86400000.0;
 constexpr double SecondsPerDay = 86400.0;
+
+// Slots where a log begins after the one before it has ended. Two stations
+// hearing the same passes interleave their logs: no break between those.
+std::vector<std::size_t> LogBreaks(const archive::TrendTable& table, std::span<const double> xs,
+                                   std::span<const std::uint32_t> sorted) {
+  std::vector<double> firstX(table.logPaths.size(), INFINITY), lastX(table.logPaths.size(), -INFINITY);
+  const auto known = [&](std::int32_t log) { return log >= 0 && static_cast<std::size_t>(log) < firstX.size(); };
+  for (const std::uint32_t i : sorted) {
+    const std::int32_t log = table.logId[i];
+    if (!known(log)) continue;
+    firstX[static_cast<std::size_t>(log)] = std::min(firstX[static_cast<std::size_t>(log)], xs[i]);
+    lastX[static_cast<std::size_t>(log)] = std::max(lastX[static_cast<std::size_t>(log)], xs[i]);
+  }
+  std::vector<std::size_t> breaks;
+  for (std::size_t s = 1; s < sorted.size(); ++s) {
+    const std::int32_t before = table.logId[sorted[s - 1]], now = table.logId[sorted[s]];
+    if (before == now || !known(before) || !known(now)) continue;
+    if (lastX[static_cast<std::size_t>(before)] <= firstX[static_cast<std::size_t>(now)]) breaks.push_back(s);
+  }
+  return breaks;
+}
 
 }  // namespace
 
@@ -35,20 +59,28 @@ void TrendSeries::SetAxis(archive::TrendAxis axis) {
   } else if (axis == archive::TrendAxis::SatelliteTime) {
     for (double& x : m_xs) x /= SecondsPerDay;
   }
-  m_sorted = archive::SortedByX(m_xs);
-}
-
-QString TrendSeries::AxisTitle() const {
-  switch (m_axis) {
-    case archive::TrendAxis::ReceptionTime:
-      return QStringLiteral("Reception time [days UTC from %1]")
-          .arg(QDateTime::fromMSecsSinceEpoch(m_originMs, Qt::UTC).date().toString(Qt::ISODate));
-    case archive::TrendAxis::SatelliteTime:
-      return QStringLiteral("Satellite time [days]");
-    default:
-      return QStringLiteral("Archive order [beacon]");
+  m_sorted = series::OrderByX(m_xs);
+  m_breaks.clear();
+  if (axis != archive::TrendAxis::ArchiveOrder && m_table.logId.size() == m_xs.size()) {
+    const std::vector<std::size_t> logBreaks = LogBreaks(m_table, m_xs, m_sorted);
+    // Gaps are judged on x alone, so the first channel's values serve all.
+    const series::SeriesView view{m_xs, m_xs, m_sorted};
+    m_breaks = series::FindBreaks(view, series::AxisKind::Time, logBreaks);
   }
 }
+
+TimeScale TrendSeries::Scale() const {
+  switch (m_axis) {
+    case archive::TrendAxis::ReceptionTime:
+      return {TimeKind::Reception, static_cast<double>(m_originMs), MsPerDay};
+    case archive::TrendAxis::SatelliteTime:
+      return {TimeKind::Satellite, 0, MsPerDay};
+    default:
+      return {};
+  }
+}
+
+QString TrendSeries::AxisTitle() const { return QStringLiteral("Archive order [beacon]"); }
 
 AxisRange TrendSeries::FullX() const {
   if (m_sorted.empty()) return {0, 1};
@@ -66,12 +98,23 @@ AxisRange TrendSeries::FullY(int slot) const {
   return FitWithMargin(placed);
 }
 
-std::vector<archive::TrendPoint> TrendSeries::Points(int slot, AxisRange x, int columns) const {
-  return archive::ThinForChart(m_xs, Values(slot), m_sorted, x.min, x.max, std::max(columns, 1));
+series::ThinnedLines TrendSeries::Lines(int slot, AxisRange x, int columns) const {
+  return series::ThinToColumns(View(slot), x.min, x.max, columns, m_breaks);
 }
 
-archive::RangeSummary TrendSeries::Summary(int slot, AxisRange x) const {
-  return archive::SummariseRange(m_xs, Values(slot), m_sorted, x.min, x.max);
+std::optional<TrendBands> TrendSeries::Bands(int slot, AxisRange x, int columns) const {
+  if (m_breaks.empty() || !(x.max > x.min) || columns <= 0) return std::nullopt;
+  std::vector<series::PassBand> passes = series::SummarisePasses(View(slot), m_breaks, x.min, x.max);
+  const double pixels = series::TypicalPassWidth(passes) * columns / (x.max - x.min);
+  if (passes.size() < 2 || pixels >= BandBelowPixels) return std::nullopt;
+  TrendBands bands;
+  bands.bands = series::MergeByColumn(passes, x.min, x.max, columns);
+  bands.starts = series::BandBreaks(bands.bands);
+  return bands;
+}
+
+series::RangeSummary TrendSeries::Summary(int slot, AxisRange x) const {
+  return series::SummariseBetween(View(slot), x.min, x.max);
 }
 
 std::vector<std::uint32_t> TrendSeries::BeaconsIn(AxisRange x) const {

@@ -2,15 +2,31 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "archive/channel_trend.h"
+#include "series/series.h"
+#include "series/pass_bands.h"
+#include "series/range_summary.h"
+#include "series/thinning.h"
 #include "ui/chart/chart_scale.h"
+#include "ui/chart/time_axis.h"
 
 namespace qelta::ui {
 
 inline constexpr int MaxTrendChannels = 4;
+
+// A pass narrower than this many pixels is drawn as its band of minimum to
+// maximum with the mean as the line.
+inline constexpr double BandBelowPixels = 4;
+
+// Per-pass bands merged to the pixel columns, and where their runs start.
+struct TrendBands {
+  std::vector<series::PassBand> bands;
+  std::vector<std::size_t> starts;
+};
 
 // The archive's beacons ready to chart: the channels asked for, and x on
 // the chosen axis in chart units (reception time in days from 00:00 UTC of
@@ -34,13 +50,24 @@ class TrendSeries {
   std::size_t Placed() const { return m_sorted.size(); }
   // The chart units' origin on the reception axis, ms since 1970 UTC.
   std::int64_t OriginMs() const { return m_originMs; }
+  // How x reads as time; none for archive order.
+  TimeScale Scale() const;
+  // The title of an axis that is not a time.
   QString AxisTitle() const;
 
   // The placed beacons' span, widened to a unit when they share one x.
   AxisRange FullX() const;
   AxisRange FullY(int slot) const;
-  std::vector<archive::TrendPoint> Points(int slot, AxisRange x, int columns) const;
-  archive::RangeSummary Summary(int slot, AxisRange x) const;
+  // The slot's beacons as the chart foundation reads them, in x order.
+  series::SeriesView View(int slot) const { return {m_xs, Values(slot), m_sorted}; }
+  // Where lines stop (slots in x order): gaps in time, and where one log
+  // ends before the next begins. Archive order has none.
+  const std::vector<std::size_t>& Breaks() const { return m_breaks; }
+  series::ThinnedLines Lines(int slot, AxisRange x, int columns) const;
+  // The slot's passes in range as bands when the typical pass is narrower
+  // than BandBelowPixels across `columns`; none when lines show more.
+  std::optional<TrendBands> Bands(int slot, AxisRange x, int columns) const;
+  series::RangeSummary Summary(int slot, AxisRange x) const;
   // The beacons with x in range, in archive order.
   std::vector<std::uint32_t> BeaconsIn(AxisRange x) const;
 
@@ -49,6 +76,7 @@ class TrendSeries {
   archive::TrendAxis m_axis = archive::TrendAxis::ReceptionTime;
   std::vector<double> m_xs;
   std::vector<std::uint32_t> m_sorted;
+  std::vector<std::size_t> m_breaks;
   std::int64_t m_originMs = 0;
 };
 

@@ -15,7 +15,9 @@
 #include "format/utc_time.h"
 #include "format/value_forms.h"
 #include "model/channel_catalogue.h"
+#include "ui/common/qt_text.h"
 #include "ui/trends/trend_export.h"
+#include "ui/trends/trends_settings.h"
 
 namespace qelta::ui {
 namespace {
@@ -53,6 +55,10 @@ QString AskForCsvPath(QWidget* parent) {
                                       QStringLiteral("CSV files (*.csv);;All files (*)"));
 }
 
+QString AskForPicturePath(QWidget* parent) {
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG or SVG"), QString(), PictureFilter());
+}
+
 TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_seams(std::move(seams)),
@@ -87,10 +93,14 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   controls->addWidget(reset);
   controls->addWidget(exportButton);
   controls->addStretch();
+  auto* pictures = new QHBoxLayout;
+  AddPictureButtons(pictures);
+  pictures->addStretch();
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(controls);
+  layout->addLayout(pictures);
   layout->addWidget(m_chart, 1);
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
     auto* label = new QLabel(this);
@@ -106,12 +116,16 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   resize(1000, 640);
 
   m_pickers[0]->setCurrentIndex(m_pickers[0]->findData(FirstChannel));
+  Recall();
   for (QComboBox* picker : m_pickers) {
     connect(picker, &QComboBox::currentIndexChanged, this, [this] {
-      if (!m_choosing) Reread(false);
+      if (m_choosing) return;
+      Remember();
+      Reread(false);
     });
   }
   connect(m_axisPicker, &QComboBox::currentIndexChanged, this, [this] {
+    Remember();
     m_series.SetAxis(ChosenAxis());
     m_chart->Show(&m_series, false);
   });
@@ -126,6 +140,32 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   Reread(false);
 }
 
+TrendsWindow::~TrendsWindow() { Remember(); }
+
+void TrendsWindow::Recall() {
+  if (!m_seams.settingsFile) return;
+  const TrendsChoice choice = LoadTrendsChoice(*m_seams.settingsFile);
+  if (!choice.channels.empty()) {
+    for (int slot = 0; slot < MaxTrendChannels; ++slot) {
+      const std::size_t i = static_cast<std::size_t>(slot);
+      const int channel = i < choice.channels.size() ? choice.channels[i] : NoChannel;
+      QComboBox* picker = m_pickers[i];
+      if (const int index = picker->findData(channel); index >= 0) picker->setCurrentIndex(index);
+    }
+  }
+  if (choice.axis) SetAxis(*choice.axis);
+  if (choice.size.isValid()) resize(choice.size);
+}
+
+void TrendsWindow::Remember() const {
+  if (m_seams.settingsFile) SaveTrendsChoice(*m_seams.settingsFile, {ChosenChannels(), ChosenAxis(), size()});
+}
+
+void TrendsWindow::hideEvent(QHideEvent* event) {
+  Remember();
+  QWidget::hideEvent(event);
+}
+
 void TrendsWindow::SetChannels(const std::vector<int>& channels) {
   m_choosing = true;
   for (int slot = 0; slot < MaxTrendChannels; ++slot) {
@@ -135,6 +175,7 @@ void TrendsWindow::SetChannels(const std::vector<int>& channels) {
     if (index >= 0) picker->setCurrentIndex(index);
   }
   m_choosing = false;
+  Remember();
   Reread(false);
 }
 
@@ -215,14 +256,14 @@ void TrendsWindow::OnReadFailed(const QString& problem) {
 
 QString TrendsWindow::SummaryText(int slot) const {
   if (slot >= m_series.Slots()) return {};
-  const archive::RangeSummary summary = m_series.Summary(slot, m_chart->VisibleX());
+  const series::RangeSummary summary = m_series.Summary(slot, m_chart->VisibleX());
   const QString name = ChannelName(m_series.ChannelOf(slot));
   if (summary.count == 0) return QStringLiteral("%1: no beacons in view").arg(name);
   const char separator = m_seams.decimalSeparator;
   return QStringLiteral("%1: minimum %2, maximum %3, mean %4 (%5 beacons in view)")
-      .arg(name, QString::fromStdString(FixedForm(summary.min, separator)),
-           QString::fromStdString(FixedForm(summary.max, separator)),
-           QString::fromStdString(FixedForm(summary.mean, separator)))
+      .arg(name, QString::fromStdString(FixedForm(summary.minY, separator)),
+           QString::fromStdString(FixedForm(summary.maxY, separator)),
+           QString::fromStdString(FixedForm(summary.meanY, separator)))
       .arg(summary.count);
 }
 
@@ -236,19 +277,38 @@ void TrendsWindow::ShowSummaries() {
 
 QString TrendsWindow::ReadoutText() const { return m_readout->text(); }
 
+QString TrendsWindow::ValueText(int channel, double value) const {
+  QString text = QString::fromStdString(DisplayText(value, Channel(channel).display, m_seams.decimalSeparator));
+  const QString unit = ToQString(Channel(channel).label.Unit).trimmed();
+  if (!unit.isEmpty()) text += QLatin1Char(' ') + unit;
+  return text;
+}
+
+QString TrendsWindow::LogOf(std::uint32_t beacon) const {
+  const archive::TrendTable& table = m_series.Table();
+  const auto logId = static_cast<std::size_t>(table.logId[beacon]);
+  return logId < table.logPaths.size() ? QString::fromStdString(table.logPaths[logId]) : QString();
+}
+
 QString TrendsWindow::HoverText(const TrendHover& hover) const {
   const archive::TrendTable& table = m_series.Table();
   const int channel = m_series.ChannelOf(hover.slot);
-  const double value = m_series.Values(hover.slot)[hover.beacon];
+  if (hover.band) {
+    const series::PassBand& band = *hover.band;
+    return QStringLiteral("channel %1: min %2, mean %3, max %4 over %5 beacons in %6 passes, %7, from %8")
+        .arg(channel)
+        .arg(ValueText(channel, band.minY), ValueText(channel, band.meanY), ValueText(channel, band.maxY))
+        .arg(band.count)
+        .arg(band.passes)
+        .arg(RangeText(m_series.Scale(), {band.firstX, band.lastX}, QStringLiteral("beacons")), LogOf(hover.beacon));
+  }
   const std::int64_t ms = table.receivedMs[hover.beacon];
-  const auto logId = static_cast<std::size_t>(table.logId[hover.beacon]);
-  const QString log = logId < table.logPaths.size() ? QString::fromStdString(table.logPaths[logId]) : QString();
   return QStringLiteral("channel %1 = %2, received %3, beacon %4 of %5")
       .arg(channel)
-      .arg(QString::fromStdString(DisplayText(value, Channel(channel).display, m_seams.decimalSeparator)),
+      .arg(ValueText(channel, m_series.Values(hover.slot)[hover.beacon]),
            ms == archive::NoTime ? QStringLiteral("(unknown)") : QString::fromStdString(UtcTime(ms)))
       .arg(table.order[hover.beacon])
-      .arg(log);
+      .arg(LogOf(hover.beacon));
 }
 
 QString TrendsWindow::ExportVisible(const QString& path) {
@@ -268,6 +328,37 @@ QString TrendsWindow::ExportVisible(const QString& path) {
 void TrendsWindow::OnExport() {
   const QString path = m_seams.saveDialog(this);
   if (!path.isEmpty()) ShowInReadout(ExportVisible(path), false);
+}
+
+void TrendsWindow::AddPictureButtons(QHBoxLayout* row) {
+  for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Svg}) {
+    const bool png = format == PictureFormat::Png;
+    auto* button = new QPushButton(png ? QStringLiteral("Save chart as PNG...") : QStringLiteral("SVG..."), this);
+    button->setObjectName(png ? QStringLiteral("TrendSavePng") : QStringLiteral("TrendSaveSvg"));
+    connect(button, &QPushButton::clicked, this, [this, format] { OnSavePicture(format); });
+    row->addWidget(button);
+  }
+}
+
+void TrendsWindow::OnSavePicture(PictureFormat format) {
+  const QString path = m_seams.savePictureDialog(this);
+  if (!path.isEmpty()) ShowInReadout(SaveChart(WithSuffix(path, format)), false);
+}
+
+QString TrendsWindow::SaveChart(const QString& path) { return SaveChartPicture(m_chart, PictureTitle(), path); }
+
+QString TrendsWindow::PictureTitle() const {
+  QStringList channels;
+  for (int slot = 0; slot < m_series.Slots(); ++slot) {
+    const ChannelLabel& label = Channel(m_series.ChannelOf(slot)).label;
+    QString text = QStringLiteral("%1 %2").arg(m_series.ChannelOf(slot)).arg(ToQString(label.Name).trimmed());
+    const QString unit = ToQString(label.Unit).trimmed();
+    if (!unit.isEmpty()) text += QStringLiteral(" [%1]").arg(unit);
+    channels << text;
+  }
+  return QStringList{channels.join(QStringLiteral(", ")),
+                     RangeText(m_series.Scale(), m_chart->VisibleX(), QStringLiteral("beacons")), m_seams.archivePath}
+      .join(QStringLiteral(" | "));
 }
 
 }  // namespace qelta::ui

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "archive/channel_trend.h"
+#include "ui/chart/chart_picture.h"
 #include "ui/trends/archive_watch.h"
 #include "ui/trends/trend_chart.h"
 #include "ui/trends/trend_reader.h"
 #include "ui/trends/trend_series.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 
 namespace qelta::ui {
@@ -24,13 +26,19 @@ namespace qelta::ui {
 // Asks where to save a CSV; empty when cancelled.
 using SaveCsvDialog = std::function<QString(QWidget* parent)>;
 QString AskForCsvPath(QWidget* parent);
+QString AskForPicturePath(QWidget* parent);
 
 struct TrendsSeams {
   QString archivePath;
   SaveCsvDialog saveDialog = AskForCsvPath;
+  // Asks where to save the chart's picture; empty when cancelled.
+  SaveCsvDialog savePictureDialog = AskForPicturePath;
   char decimalSeparator = '.';
   // How often the archive's files are looked at for another writer's adds.
   std::chrono::milliseconds watchInterval = ArchiveWatch::DefaultInterval;
+  // Where the channels, axis and size chosen are kept between runs (empty:
+  // the user's own settings); none: nowhere.
+  std::optional<QString> settingsFile;
 };
 
 // View > Trends...: channels over the whole mission archive, up to four at
@@ -45,6 +53,7 @@ class TrendsWindow : public QWidget {
   static constexpr int FirstChannel = 17;
 
   explicit TrendsWindow(TrendsSeams seams, QWidget* parent = nullptr);
+  ~TrendsWindow() override;
 
   // The channels charted, at most four (others are left out), once the
   // archive is read; the view then shows all of it.
@@ -61,12 +70,21 @@ class TrendsWindow : public QWidget {
   int Reads() const;
   // Writes the beacons in view to path; the text for the status line.
   QString ExportVisible(const QString& path);
+  // Writes the chart as PNG or (path ending in .svg) SVG under its title
+  // line; the text for the status line.
+  QString SaveChart(const QString& path);
+  // The channels with their units, the range in view and the archive.
+  QString PictureTitle() const;
 
   TrendChart* Chart() const { return m_chart; }
   const TrendSeries& Series() const { return m_series; }
   QString SummaryText(int slot) const;
   QString ReadoutText() const;
   QString HoverText(const TrendHover& hover) const;
+  // A value of channel with its unit, as the channel shows its values.
+  QString ValueText(int channel, double value) const;
+  // The log a beacon came from, as the archive names it.
+  QString LogOf(std::uint32_t beacon) const;
 
  signals:
   // A read's series is on the chart.
@@ -84,6 +102,12 @@ class TrendsWindow : public QWidget {
   void ShowInReadout(const QString& text, bool count);
   void ShowSummaries();
   void OnExport();
+  void AddPictureButtons(QHBoxLayout* row);
+  void OnSavePicture(PictureFormat format);
+  // What the last run chose, if the window keeps it.
+  void Recall();
+  void Remember() const;
+  void hideEvent(QHideEvent* event) override;
 
   TrendsSeams m_seams;
   TrendSeries m_series;

@@ -1,0 +1,118 @@
+#include "series/pass_bands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "series/gaps.h"
+
+namespace qelta::series {
+namespace {
+
+// A pass under way: its summary so far and the sum for its mean.
+struct PassSum {
+  PassBand band;
+  double sum = 0;
+
+  void Add(const Point& p) {
+    if (std::isnan(p.y)) return;
+    if (band.count == 0) {
+      band.firstX = band.lastX = p.x;
+      band.minY = band.maxY = p.y;
+      band.firstIndex = p.index;
+    }
+    band.firstX = std::min(band.firstX, p.x);
+    band.lastX = std::max(band.lastX, p.x);
+    band.minY = std::min(band.minY, p.y);
+    band.maxY = std::max(band.maxY, p.y);
+    sum += p.y;
+    ++band.count;
+  }
+
+  void Add(const PassBand& other) {
+    if (other.count == 0) return;
+    if (band.count == 0) {
+      band = other;
+      sum = other.meanY * static_cast<double>(other.count);
+      return;
+    }
+    band.firstX = std::min(band.firstX, other.firstX);
+    band.lastX = std::max(band.lastX, other.lastX);
+    band.minY = std::min(band.minY, other.minY);
+    band.maxY = std::max(band.maxY, other.maxY);
+    sum += other.meanY * static_cast<double>(other.count);
+    band.count += other.count;
+    band.passes += other.passes;
+  }
+
+  // Hands the finished band to out (if it had a value) and starts afresh.
+  void Flush(std::vector<PassBand>& out) {
+    if (band.count > 0) {
+      band.meanY = sum / static_cast<double>(band.count);
+      band.x = (band.firstX + band.lastX) / 2;
+      if (band.passes == 0) band.passes = 1;
+      out.push_back(band);
+    }
+    *this = {};
+  }
+};
+
+}  // namespace
+
+std::vector<PassBand> SummarisePasses(const SeriesView& view, std::span<const std::size_t> breaks, double x0,
+                                      double x1) {
+  std::vector<PassBand> out;
+  const SlotRange in = SlotsBetween(view, x0, x1);
+  if (in.Size() == 0) return out;
+  // Whole passes: from the start of the one holding the first slot in range
+  // to the end of the one holding the last.
+  auto next = std::upper_bound(breaks.begin(), breaks.end(), in.begin);
+  const std::size_t start = next == breaks.begin() ? 0 : *(next - 1);
+  const auto past = std::upper_bound(next, breaks.end(), in.end - 1);
+  const std::size_t end = past == breaks.end() ? view.Size() : std::min(*past, view.Size());
+  PassSum pass;
+  for (std::size_t s = start; s < end; ++s) {
+    if (next != breaks.end() && s == *next) {
+      pass.Flush(out);
+      ++next;
+    }
+    pass.Add(view.PointAt(s));
+  }
+  pass.Flush(out);
+  return out;
+}
+
+double TypicalPassWidth(std::span<const PassBand> passes) {
+  if (passes.empty()) return 0;
+  std::vector<double> widths;
+  widths.reserve(passes.size());
+  for (const PassBand& pass : passes) widths.push_back(pass.lastX - pass.firstX);
+  const auto middle = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
+  std::nth_element(widths.begin(), middle, widths.end());
+  return *middle;
+}
+
+std::vector<PassBand> MergeByColumn(std::span<const PassBand> passes, double x0, double x1, int columns) {
+  std::vector<PassBand> out;
+  const double width = (x1 - x0) / std::max(columns, 1);
+  if (!(width > 0)) return {passes.begin(), passes.end()};
+  const auto columnOf = [&](double x) { return std::floor((x - x0) / width); };
+  PassSum merged;
+  double column = NAN;
+  for (const PassBand& pass : passes) {
+    const double here = columnOf(pass.x);
+    if (here != column && merged.band.count > 0) merged.Flush(out);
+    column = here;
+    merged.Add(pass);
+  }
+  merged.Flush(out);
+  return out;
+}
+
+std::vector<std::size_t> BandBreaks(std::span<const PassBand> bands) {
+  std::vector<double> xs;
+  xs.reserve(bands.size());
+  for (const PassBand& band : bands) xs.push_back(band.x);
+  return FindBreaks(SeriesView{xs, xs, {}}, AxisKind::Time);
+}
+
+}  // namespace qelta::series

@@ -1,0 +1,47 @@
+#pragma once
+
+// Zoomed out over weeks, a pass is narrower than a few pixels and its line
+// collapses into a smear: what a reader wants to see then is each pass's
+// lowest, mean and highest value, drawn as a band with the mean through it.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "series/series.h"
+
+namespace qelta::series {
+
+// One pass (a run of slots between two breaks) or several merged into one
+// pixel column, counting only points with a value.
+struct PassBand {
+  double x = 0;  // where it is drawn: midway between firstX and lastX
+  double firstX = 0, lastX = 0;
+  double minY = 0, meanY = 0, maxY = 0;
+  std::size_t count = 0;
+  std::size_t passes = 0;
+  std::uint32_t firstIndex = 0;  // the first point's place in the caller's columns
+};
+
+// Every pass with a value that has a point with x in [x0, x1], whole (its
+// points outside the range count too), in x order. The passes are the runs
+// FindBreaks' breaks (ascending) cut the view into. One pass over the
+// points in range.
+std::vector<PassBand> SummarisePasses(const SeriesView& view, std::span<const std::size_t> breaks, double x0,
+                                      double x1);
+
+// The median of the passes' widths (lastX - firstX); 0 for none.
+double TypicalPassWidth(std::span<const PassBand> passes);
+
+// The passes whose x falls in one of `columns` equal columns across
+// [x0, x1] merged into one band for the column: a pass narrower than a
+// pixel shows nothing its neighbours in the column do not.
+std::vector<PassBand> MergeByColumn(std::span<const PassBand> passes, double x0, double x1, int columns);
+
+// The bands that start a new run: no band or mean line crosses a spacing
+// between bands that is a gap by FindBreaks' rule (an outage of days among
+// passes hours apart).
+std::vector<std::size_t> BandBreaks(std::span<const PassBand> bands);
+
+}  // namespace qelta::series

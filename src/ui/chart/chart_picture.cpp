@@ -1,0 +1,96 @@
+#include "ui/chart/chart_picture.h"
+
+#include <QChartView>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <cmath>
+
+#include "format/utc_time.h"
+#include "format/value_forms.h"
+#include "ui/common/qt_text.h"
+
+namespace qelta::ui {
+namespace {
+
+constexpr int TitleHeight = 28;
+constexpr int TitleIndent = 8;
+
+QSize PictureSize(const QChartView* view) { return {view->width(), view->height() + TitleHeight}; }
+
+void Paint(QPainter& painter, QChartView* view, const QString& titleLine) {
+  const QSize size = PictureSize(view);
+  painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+  QFont font = view->font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(TitleIndent, 0, size.width() - 2 * TitleIndent, TitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   titleLine);
+  // The scene, not the widget's pixels: in SVG the lines stay lines.
+  view->render(&painter, QRectF(0, TitleHeight, view->width(), view->height()), view->viewport()->rect());
+}
+
+bool WritePng(QChartView* view, const QString& titleLine, QSaveFile& file) {
+  QImage image(PictureSize(view), QImage::Format_ARGB32);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  Paint(painter, view, titleLine);
+  painter.end();
+  return image.save(&file, "PNG");
+}
+
+bool WriteSvg(QChartView* view, const QString& titleLine, QSaveFile& file) {
+  QSvgGenerator svg;
+  svg.setOutputDevice(&file);
+  svg.setSize(PictureSize(view));
+  svg.setViewBox(QRect(QPoint(0, 0), PictureSize(view)));
+  svg.setTitle(titleLine);
+  QPainter painter;
+  if (!painter.begin(&svg)) return false;
+  Paint(painter, view, titleLine);
+  return painter.end();
+}
+
+}  // namespace
+
+PictureFormat PictureFormatOf(const QString& path) {
+  return path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? PictureFormat::Svg : PictureFormat::Png;
+}
+
+QString WithSuffix(const QString& path, PictureFormat format) {
+  const QString suffix = format == PictureFormat::Svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+  return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
+}
+
+QString SaveChartPicture(QChartView* view, const QString& titleLine, const QString& path) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write '%1': %2").arg(path, file.errorString());
+  const bool drawn =
+      PictureFormatOf(path) == PictureFormat::Svg ? WriteSvg(view, titleLine, file) : WritePng(view, titleLine, file);
+  if (!drawn || !file.commit()) {
+    file.cancelWriting();
+    return QStringLiteral("cannot write '%1': %2").arg(path, file.errorString());
+  }
+  return QStringLiteral("chart saved as '%1'").arg(path);
+}
+
+QString RangeText(const TimeScale& scale, AxisRange range, const QString& countName) {
+  const double from = scale.ToMs(range.min), to = scale.ToMs(range.max);
+  switch (scale.kind) {
+    case TimeKind::Reception:
+      return QStringLiteral("%1 to %2")
+          .arg(ToQString(UtcTime(std::llround(from))), ToQString(UtcTime(std::llround(to))));
+    case TimeKind::Satellite:
+      return QStringLiteral("satellite time %1 to %2")
+          .arg(ToQString(FormatSatTime(std::llround(from / 1000))), ToQString(FormatSatTime(std::llround(to / 1000))));
+    default:
+      return QStringLiteral("%1 %2 to %3")
+          .arg(countName, ToQString(IntegerForm(std::ceil(range.min))), ToQString(IntegerForm(std::floor(range.max))));
+  }
+}
+
+QString PictureFilter() { return QStringLiteral("PNG Images (*.png);;SVG Images (*.svg)"); }
+
+}  // namespace qelta::ui
