@@ -37,6 +37,9 @@ struct Reception {
   double satTime = 0;                   // channel 3 of its record, seconds
   std::uint64_t position = 0;           // byte offset in a log, line in an export
   std::optional<std::int64_t> receivedMs;
+  // Who received it, when the reception itself says (a network database's
+  // frame names its observer); empty: the file's station, if any.
+  std::string_view station = {};
 };
 
 // One reception as archived.

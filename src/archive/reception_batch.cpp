@@ -27,6 +27,7 @@ void ReceptionBatch::Add(const Reception& reception) {
   held.satTime = reception.satTime;
   held.position = reception.position;
   held.receivedMs = reception.receivedMs;
+  held.station = reception.station;
 }
 
 // Each reception in order, and on the first of the same bytes the
@@ -37,7 +38,7 @@ void ReceptionBatch::Stage(SqlConnection& sql) const {
   sql.Execute("CREATE TEMPORARY TABLE IF NOT EXISTS staged_receptions (seq " + KeyColumn(sql) + ", telemetry " +
               std::string(d.bytesType) + " NOT NULL, sat_time " + std::string(d.doubleType) +
               " NOT NULL, position BIGINT NOT NULL, at_ms BIGINT, is_first INTEGER NOT NULL,"
-              " first_ms BIGINT)");
+              " first_ms BIGINT, station TEXT)");
   sql.Execute("DELETE FROM staged_receptions");
 
   std::unordered_map<std::string_view, std::size_t> firstOf;
@@ -49,14 +50,18 @@ void ReceptionBatch::Stage(SqlConnection& sql) const {
     if (ms && (!earliest[first] || *ms < *earliest[first])) earliest[first] = ms;
   }
 
-  const std::string_view columns[] = {"seq", "telemetry", "sat_time", "position", "at_ms", "is_first", "first_ms"};
+  const std::string_view columns[] = {"seq",   "telemetry", "sat_time", "position",
+                                      "at_ms", "is_first",  "first_ms", "station"};
   auto rows = sql.WriteRows("staged_receptions", columns);
   for (std::size_t i = 0; i < m_held.size(); ++i) {
     const Held& h = m_held[i];
     const bool first = firstOf.at(AsText(h.telemetry)) == i;
     rows->Add(static_cast<std::int64_t>(i)).Add(std::span<const std::uint8_t>(h.telemetry)).Add(h.satTime);
     rows->Add(static_cast<std::int64_t>(h.position)).Add(h.receivedMs);
-    rows->Add(std::int64_t{first ? 1 : 0}).Add(earliest[i]).EndRow();
+    rows->Add(std::int64_t{first ? 1 : 0}).Add(earliest[i]);
+    if (h.station.empty()) rows->AddNull();
+    else rows->Add(std::string_view(h.station));
+    rows->EndRow();
   }
   rows->Finish();
 }
@@ -95,8 +100,8 @@ void ReceptionBatch::Write(SqlConnection& sql, std::int64_t logId, AddReport& re
   earlier->Reset();
 
   auto receptions = sql.Prepare(
-      "INSERT INTO receptions (beacon_id, log_id, position, received_ms)"
-      " SELECT b.id, ?1, s.position, s.at_ms FROM staged_receptions s"
+      "INSERT INTO receptions (beacon_id, log_id, position, received_ms, station)"
+      " SELECT b.id, ?1, s.position, s.at_ms, s.station FROM staged_receptions s"
       " JOIN beacons b ON b.telemetry = s.telemetry ORDER BY s.seq");
   receptions->Bind(1, logId).Run();
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "archive/archive_types.h"
@@ -35,6 +36,7 @@ class ReceptionBatch {
     double satTime = 0;
     std::uint64_t position = 0;
     std::optional<std::int64_t> receivedMs;
+    std::string station;
   };
   void Stage(SqlConnection& sql) const;
 

@@ -54,8 +54,7 @@ void ArchivePage(archive::Archive& archive, const FetchedPage& page, FetchTotals
   archive::AddReport added = archive.AddFile(file, [&](const archive::ReceptionSink& sink) {
     for (const JudgedBeacon& beacon : beacons) {
       const FetchedFrame& fetched = *beacon.fetched;
-      // STATION: the reception's station is fetched.observer; pass it on here once a Reception carries one.
-      sink(archive::Reception{fetched.frame, beacon.satTime, beacon.position, fetched.receivedMs});
+      sink(archive::Reception{fetched.frame, beacon.satTime, beacon.position, fetched.receivedMs, fetched.observer});
     }
   });
   if (added.alreadyArchived) added = {beacons.size(), 0, beacons.size(), false};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "archive_fixtures.h"
 
 namespace qelta::network {
@@ -41,6 +44,22 @@ TEST(PageArchive, CountsEachPageOnceAndKeepsNoEmptyPage) {
   EXPECT_EQ(logs[0].path, "http://h/p1");
   EXPECT_EQ(logs[0].kind, archive::SourceKind::NetworkExport);
   EXPECT_EQ(archive.Stats().receptions, 3);
+}
+
+// Each frame's observer is its reception's station; a frame naming none is
+// the page's, as an export's lines are the file's.
+TEST(PageArchive, EachReceptionNamesItsObserver) {
+  testing::TempDir dir;
+  archive::Archive archive(dir.File("a.sqlite"));
+  FetchTotals totals;
+  ArchivePage(archive,
+              Page("http://h/p1", {{testing::Beacon(1), Noon, "DL1AB-JO62"},
+                                   {testing::Beacon(2), Noon + 5, ""},
+                                   {testing::Beacon(1), Noon + 9, "JA1XY-PM95"}}),
+              totals);
+  std::vector<std::string> sources;
+  archive.ForEachReceptionByTime({}, [&](const archive::SourcedReception& r) { sources.push_back(r.source); });
+  EXPECT_EQ(sources, (std::vector<std::string>{"DL1AB-JO62", "http://h/p1", "JA1XY-PM95"}));
 }
 
 TEST(PageArchive, KeepsOneMarkPerServerAndSatellite) {
