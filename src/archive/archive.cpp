@@ -36,6 +36,7 @@ void Archive::Prepare() {
   if (!HasTable(*m_sql, "logs")) {
     if (!writing) throw QeltaError("no archive at '" + m_path + "'");
     InOneChange([&] {
+      LockSchemaChanges(*m_sql);
       if (!HasTable(*m_sql, "logs")) CreateSchema(*m_sql);
     });
   }
@@ -48,6 +49,7 @@ void Archive::Prepare() {
     throw QeltaError("'" + m_path + "': damaged archive (tables missing); left unchanged");
   if (writing && !ValuesAreCurrent(*m_sql)) {
     InOneChange([&] {
+      LockSchemaChanges(*m_sql);
       if (!ValuesAreCurrent(*m_sql)) RebuildValues(*m_sql);
     });
   }

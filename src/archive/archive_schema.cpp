@@ -71,6 +71,11 @@ void CreateRowTables(SqlConnection& sql) {
 
 void CreateIndexes(SqlConnection& sql) { sql.Execute(Indexes); }
 
+void LockSchemaChanges(SqlConnection& sql) {
+  if (sql.Engine() != SqlEngine::PostgreSql) return;
+  sql.Prepare("SELECT pg_advisory_xact_lock(" + std::to_string(ArchiveApplicationId) + ")")->Run();
+}
+
 void CreateSchema(SqlConnection& sql) {
   sql.Execute(LogsTable(sql.Dialect()));
   CreateRowTables(sql);

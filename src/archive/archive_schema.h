@@ -36,6 +36,12 @@ std::string KeyColumn(const SqlConnection& sql);
 
 // Creates the current tables in an empty database.
 void CreateSchema(SqlConnection& sql);
+
+// Inside a write transaction, before the tables are looked at to be made
+// or rebuilt: one writer at a time does it. SQLite's write transaction
+// already holds the whole file; on PostgreSQL two writers would both find
+// no tables and both make them, so they take a lock of the transaction.
+void LockSchemaChanges(SqlConnection& sql);
 // The tables beside logs, without their indexes, for an archive whose logs
 // table is kept; then the indexes, once the rows are in.
 void CreateRowTables(SqlConnection& sql);

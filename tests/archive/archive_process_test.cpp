@@ -1,6 +1,7 @@
 // The archive under several programs: killed in the middle of an add, and
-// two writers at once. Real processes, since locks and recovery are the
-// operating system's and SQLite's business between processes.
+// two writers at once, on each engine. Real processes, since locks and
+// recovery are the operating system's and the engine's business between
+// processes.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -15,6 +17,8 @@
 #include <thread>
 
 #include "archive/archive.h"
+#include "archive/open_archive.h"
+#include "archive_engines.h"
 #include "archive_fixtures.h"
 
 namespace qelta::archive {
@@ -48,9 +52,10 @@ pid_t StartAdding(const std::string& archivePath, const std::vector<TestLog>& lo
   if (pid == 0) {
     int status = 0;
     try {
-      Archive archive(archivePath);
+      Archive archive = OpenArchive(archivePath);
       for (const auto& log : logs) archive.AddLog(log.path);
-    } catch (...) {
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "adding: %s\n", error.what());  // for the test's log
       status = 1;
     }
     ::_exit(status);
@@ -74,7 +79,7 @@ struct Contents {
 
 Contents Read(const std::string& archivePath) {
   Contents contents;
-  Archive archive(archivePath);
+  Archive archive = OpenArchive(archivePath);
   const auto paths = archive.LogPaths();
   for (std::size_t id = 1; id < paths.size(); ++id) {
     if (!paths[id].empty()) contents.receptionsByLog[paths[id]] = 0;
@@ -102,29 +107,37 @@ void ExpectWholeLogs(const Contents& contents, const std::vector<TestLog>& logs,
   EXPECT_EQ(contents.beaconRows, static_cast<std::int64_t>(expected.size())) << context;
 }
 
-TEST(ArchiveKill, AtAnyMomentLeavesWholeLogsOnly) {
+class ArchiveProcesses : public ::testing::TestWithParam<testing::ArchiveEngine> {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveProcesses, ::testing::ValuesIn(testing::ArchiveEngines()),
+                         [](const auto& info) { return testing::EngineName(info.param); });
+
+TEST_P(ArchiveProcesses, AKillAtAnyMomentLeavesWholeLogsOnly) {
   const TempDir dir;
+  QELTA_FRESH_ARCHIVE_OR_SKIP(timing, GetParam(), dir.File("timing.sqlite"));
   std::vector<TestLog> logs = {MakeLog(dir, "a.kss", 21, 3000), MakeLog(dir, "b.kss", 22, 3000)};
   logs.push_back(CopyLog(logs[0], dir.File("a-copy.kss")));  // all duplicates
   logs.push_back(MakeLog(dir, "c.kss", 23, 3000));
 
   // How long an add of all four takes here, to spread the kills over it.
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(WaitFor(StartAdding(dir.File("timing.sqlite"), logs)), 0);
+  ASSERT_EQ(WaitFor(StartAdding(timing.location, logs)), 0);
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 
   std::mt19937_64 random(20260101);
   std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 11 / 10);
-  constexpr int Kills = 40;
-  for (int k = 0; k < Kills; ++k) {
+  // A server's database costs a moment to make: fewer rounds there.
+  const int kills = GetParam() == testing::ArchiveEngine::Sqlite ? 40 : 12;
+  for (int k = 0; k < kills; ++k) {
     // Each round from nothing, so that the kills spread over the making of
     // the archive and every one of the logs.
-    const std::string archivePath = dir.File("archive" + std::to_string(k) + ".sqlite");
+    QELTA_FRESH_ARCHIVE_OR_SKIP(round, GetParam(), dir.File("archive" + std::to_string(k) + ".sqlite"));
+    const std::string& archivePath = round.location;
     const pid_t child = StartAdding(archivePath, logs);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     ::kill(child, SIGKILL);
     WaitFor(child);
-    if (!std::filesystem::exists(archivePath)) continue;
+    if (GetParam() == testing::ArchiveEngine::Sqlite && !std::filesystem::exists(archivePath)) continue;
     ExpectWholeLogs(Read(archivePath), logs, "kill " + std::to_string(k));
     if (k % 8 != 0) continue;
     // What a kill left is carried on from: the next add completes it.
@@ -135,14 +148,15 @@ TEST(ArchiveKill, AtAnyMomentLeavesWholeLogsOnly) {
   }
 }
 
-TEST(ArchiveWriters, TwoAtOnceWaitForEachOtherAndLoseNothing) {
+TEST_P(ArchiveProcesses, TwoWritersAtOnceLoseNothingAndDuplicateNothing) {
   const TempDir dir;
   const TestLog shared = MakeLog(dir, "shared.kss", 31, 4000);
   const std::vector<TestLog> first = {shared, MakeLog(dir, "first1.kss", 32, 4000),
                                       MakeLog(dir, "first2.kss", 33, 4000)};
   const std::vector<TestLog> second = {shared, MakeLog(dir, "second1.kss", 34, 4000),
                                        CopyLog(first[1], dir.File("first1-copy.kss"))};
-  const std::string archivePath = dir.File("archive.sqlite");
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  const std::string& archivePath = where.location;
   const pid_t a = StartAdding(archivePath, first);
   const pid_t b = StartAdding(archivePath, second);
   EXPECT_EQ(WaitFor(a), 0);
