@@ -13,6 +13,9 @@
 #include "bench_folder.h"
 #include "archive/channel_trend.h"
 #include "log_generator.h"
+#include "series/range_summary.h"
+#include "series/series.h"
+#include "series/thinning.h"
 
 namespace qelta::bench {
 namespace {
@@ -76,9 +79,9 @@ void BM_ChannelTrendFirstTime1M(benchmark::State& state) {
     archive::Archive archive(path, archive::ArchiveAccess::Read);
     const auto table = archive::ReadTrends(archive, channels);
     const auto xs = archive::AxisValues(table, archive::TrendAxis::SatelliteTime);
-    const auto sorted = archive::SortedByX(xs);
-    points =
-        archive::ThinForChart(xs, table.values[0], sorted, xs[sorted.front()], xs[sorted.back()], ChartColumns).size();
+    const auto order = series::OrderByX(xs);
+    const series::SeriesView view{xs, table.values[0], order};
+    points = series::ThinToColumns(view, view.XAt(0), view.XAt(view.Size() - 1), ChartColumns).points.size();
   }
   state.counters["points"] = static_cast<double>(points);
   state.counters["bytes/beacon"] = static_cast<double>(fs::file_size(path)) / 1'000'000;
@@ -91,11 +94,12 @@ void BM_ChannelTrendAgain1M(benchmark::State& state) {
   const int channels[] = {12};
   const auto table = archive::ReadTrends(archive, channels);
   const auto xs = archive::AxisValues(table, archive::TrendAxis::SatelliteTime);
-  const auto sorted = archive::SortedByX(xs);
-  const double x0 = xs[sorted.front()], x1 = xs[sorted.back()];
+  const auto order = series::OrderByX(xs);
+  const series::SeriesView view{xs, table.values[0], order};
+  const double x0 = view.XAt(0), x1 = view.XAt(view.Size() - 1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(archive::ThinForChart(xs, table.values[0], sorted, x0, x1, ChartColumns));
-    benchmark::DoNotOptimize(archive::SummariseRange(xs, table.values[0], sorted, x0, x1));
+    benchmark::DoNotOptimize(series::ThinToColumns(view, x0, x1, ChartColumns));
+    benchmark::DoNotOptimize(series::SummariseBetween(view, x0, x1));
   }
 }
 BENCHMARK(BM_ChannelTrendAgain1M)->Unit(benchmark::kMillisecond);

@@ -15,17 +15,6 @@
 namespace qelta::archive {
 namespace {
 
-// The first position in sorted whose x is not below x.
-std::size_t LowerBound(std::span<const double> xs, std::span<const std::uint32_t> sorted, double x) {
-  return static_cast<std::size_t>(
-      std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) { return xs[i] < x; }) - sorted.begin());
-}
-
-std::size_t UpperBound(std::span<const double> xs, std::span<const std::uint32_t> sorted, double x) {
-  return static_cast<std::size_t>(
-      std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) { return xs[i] <= x; }) - sorted.begin());
-}
-
 // Room for a whole archive's column, asked to be backed by huge pages
 // where the system lends them: fresh memory for a million beacons is
 // otherwise thousands of page faults, which cost more than the reading.
@@ -103,69 +92,6 @@ std::vector<double> AxisValues(const TrendTable& table, TrendAxis axis) {
     }
   }
   return xs;
-}
-
-std::vector<std::uint32_t> SortedByX(std::span<const double> xs) {
-  std::vector<std::uint32_t> sorted;
-  sorted.reserve(xs.size());
-  bool inOrder = true;
-  for (std::uint32_t i = 0; i < xs.size(); ++i) {
-    if (std::isnan(xs[i])) continue;
-    if (!sorted.empty() && xs[i] < xs[sorted.back()]) inOrder = false;
-    sorted.push_back(i);
-  }
-  if (!inOrder)
-    std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return xs[a] < xs[b]; });
-  return sorted;
-}
-
-std::vector<TrendPoint> ThinForChart(std::span<const double> xs, std::span<const double> ys,
-                                     std::span<const std::uint32_t> sorted, double x0, double x1, int columns) {
-  std::vector<TrendPoint> points;
-  const std::size_t begin = LowerBound(xs, sorted, x0), end = UpperBound(xs, sorted, x1);
-  if (begin >= end || columns < 1) return points;
-  // Few enough points: all of them.
-  if (end - begin <= 4 * static_cast<std::size_t>(columns)) {
-    for (std::size_t k = begin; k < end; ++k) points.push_back({xs[sorted[k]], ys[sorted[k]], sorted[k]});
-    return points;
-  }
-  const double width = x1 > x0 ? (x1 - x0) / columns : 1.0;
-  std::size_t k = begin;
-  while (k < end) {
-    const auto column = static_cast<long long>(std::floor((xs[sorted[k]] - x0) / width));
-    std::size_t first = k, low = k, high = k, last = k;
-    for (++k; k < end && static_cast<long long>(std::floor((xs[sorted[k]] - x0) / width)) == column; ++k) {
-      if (ys[sorted[k]] < ys[sorted[low]]) low = k;
-      if (ys[sorted[k]] > ys[sorted[high]]) high = k;
-      last = k;
-    }
-    // The four in x order, each once.
-    std::size_t picks[] = {first, low, high, last};
-    std::sort(std::begin(picks), std::end(picks));
-    for (std::size_t p = 0; p < 4; ++p) {
-      if (p > 0 && picks[p] == picks[p - 1]) continue;
-      points.push_back({xs[sorted[picks[p]]], ys[sorted[picks[p]]], sorted[picks[p]]});
-    }
-  }
-  return points;
-}
-
-RangeSummary SummariseRange(std::span<const double> xs, std::span<const double> ys,
-                            std::span<const std::uint32_t> sorted, double x0, double x1) {
-  RangeSummary summary;
-  const std::size_t begin = LowerBound(xs, sorted, x0), end = UpperBound(xs, sorted, x1);
-  if (begin >= end) return summary;
-  double sum = 0;
-  summary.min = summary.max = ys[sorted[begin]];
-  for (std::size_t k = begin; k < end; ++k) {
-    const double y = ys[sorted[k]];
-    summary.min = std::min(summary.min, y);
-    summary.max = std::max(summary.max, y);
-    sum += y;
-  }
-  summary.count = end - begin;
-  summary.mean = sum / static_cast<double>(summary.count);
-  return summary;
 }
 
 }  // namespace qelta::archive

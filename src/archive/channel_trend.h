@@ -39,28 +39,4 @@ enum class TrendAxis { ReceptionTime, SatelliteTime, ArchiveOrder };
 // 1970 UTC), NaN where it is not known.
 std::vector<double> AxisValues(const TrendTable& table, TrendAxis axis);
 
-// Beacon indices sorted by x, those without an x left out (ties keep
-// archive order).
-std::vector<std::uint32_t> SortedByX(std::span<const double> xs);
-
-struct TrendPoint {
-  double x = 0, y = 0;
-  std::uint32_t index = 0;  // the beacon, for the hover readout
-};
-
-// What a chart columns pixels wide can show of the points with x in
-// [x0, x1]: per column the first, lowest, highest and last point, in x
-// order. sorted is SortedByX(xs).
-std::vector<TrendPoint> ThinForChart(std::span<const double> xs, std::span<const double> ys,
-                                     std::span<const std::uint32_t> sorted, double x0, double x1, int columns);
-
-struct RangeSummary {
-  std::size_t count = 0;
-  double min = 0, max = 0, mean = 0;
-};
-
-// Minimum, maximum and mean of the values with x in [x0, x1].
-RangeSummary SummariseRange(std::span<const double> xs, std::span<const double> ys,
-                            std::span<const std::uint32_t> sorted, double x0, double x1);
-
 }  // namespace qelta::archive

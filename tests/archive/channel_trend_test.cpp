@@ -1,4 +1,5 @@
 #include "archive/channel_trend.h"
+#include "series/series.h"
 
 #include <gtest/gtest.h>
 
@@ -42,54 +43,9 @@ TEST(ReadTrends, GivesEveryBeaconWithItsTimesOrderAndLog) {
 
   const auto xs = AxisValues(table, TrendAxis::ReceptionTime);
   EXPECT_TRUE(std::isnan(xs[0]));
-  EXPECT_EQ(SortedByX(xs), (std::vector<std::uint32_t>{1, 2}));
-  EXPECT_EQ(SortedByX(AxisValues(table, TrendAxis::SatelliteTime)), (std::vector<std::uint32_t>{1, 2, 0}));
-  EXPECT_EQ(SortedByX(AxisValues(table, TrendAxis::ArchiveOrder)), (std::vector<std::uint32_t>{0, 1, 2}));
-}
-
-// A saw-tooth with one spike and one dip: thinning keeps both, keeps each
-// column's ends, and stays within four points per column.
-TEST(ThinForChart, KeepsEachColumnsEndsAndExtremes) {
-  std::vector<double> xs, ys;
-  for (int i = 0; i < 10000; ++i) {
-    xs.push_back(i);
-    ys.push_back(i % 7);
-  }
-  ys[4321] = 100;
-  ys[8765] = -100;
-  const auto sorted = SortedByX(xs);
-  const auto points = ThinForChart(xs, ys, sorted, 0, 9999, 100);
-  EXPECT_LE(points.size(), 400u);
-  EXPECT_GE(points.size(), 200u);
-  bool spike = false, dip = false;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    if (k > 0) {
-      EXPECT_LT(points[k - 1].x, points[k].x);
-    }
-    EXPECT_EQ(points[k].y, ys[points[k].index]);
-    spike = spike || points[k].y == 100;
-    dip = dip || points[k].y == -100;
-  }
-  EXPECT_TRUE(spike && dip);
-  EXPECT_EQ(points.front().index, 0u);
-  EXPECT_EQ(points.back().index, 9999u);
-  // A narrow range is shown point by point.
-  const auto close = ThinForChart(xs, ys, sorted, 10.5, 20, 100);
-  ASSERT_EQ(close.size(), 10u);
-  EXPECT_EQ(close.front().x, 11);
-  EXPECT_TRUE(ThinForChart(xs, ys, sorted, 20000, 30000, 100).empty());
-}
-
-TEST(SummariseRange, MinimumMaximumAndMeanOfTheRangeOnly) {
-  const std::vector<double> xs = {5, 1, 3, 2, 4, 6};
-  const std::vector<double> ys = {50, -10, 30, 20, 40, 1000};
-  const auto sorted = SortedByX(xs);
-  const RangeSummary s = SummariseRange(xs, ys, sorted, 2, 5);
-  EXPECT_EQ(s.count, 4u);
-  EXPECT_EQ(s.min, 20);
-  EXPECT_EQ(s.max, 50);
-  EXPECT_EQ(s.mean, 35);
-  EXPECT_EQ(SummariseRange(xs, ys, sorted, 7, 9).count, 0u);
+  EXPECT_EQ(series::OrderByX(xs), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(series::OrderByX(AxisValues(table, TrendAxis::SatelliteTime)), (std::vector<std::uint32_t>{1, 2, 0}));
+  EXPECT_EQ(series::OrderByX(AxisValues(table, TrendAxis::ArchiveOrder)), (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
 }  // namespace
