@@ -2,15 +2,12 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cmath>
-#include <numeric>
+#include <cstdint>
 
+#include "archive/archive_types.h"
 #include "archive/sql/sql_connection.h"
-#include "format/column_name.h"
-#include "model/channel_catalogue.h"
+#include "ingest/telemetry_decoder.h"
 
 namespace qelta::archive {
 namespace {
@@ -27,50 +24,38 @@ void ReserveColumn(std::vector<T>& column, std::size_t count) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
 }
 
-std::string TrendQuery(std::span<const int> channels) {
-  std::string query = "SELECT beacon_id, received_ms, sat_time";
-  for (const int channel : channels) query += ", " + ColumnName(Channel(channel).label.Name);
-  return query + " FROM beacon_values ORDER BY beacon_id";
-}
-
-// Each beacon's first file, from a second pass in the same id order: two
-// passes straight through cost a third of looking each beacon up.
-void ReadFirstLogs(SqlConnection& sql, TrendTable& table) {
-  table.logId.assign(table.order.size(), 0);
-  auto rows = sql.Prepare("SELECT id, log_id FROM beacons ORDER BY id");
-  std::size_t i = 0;
-  while (rows->Step() && i < table.order.size()) {
-    const std::int64_t id = rows->Int(0);
-    while (i < table.order.size() && table.order[i] < id) ++i;
-    if (i < table.order.size() && table.order[i] == id) table.logId[i++] = static_cast<std::int32_t>(rows->Int(1));
-  }
-  rows->Reset();
-}
-
 }  // namespace
 
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   TrendTable table;
   table.channels.assign(channels.begin(), channels.end());
   SqlConnection& sql = archive.Db();
-  SqlTransactionScope snapshot(sql, SqlTransaction::Snapshot);  // one for the count and the rows
-  // Counted through the beacons' small time index rather than the wide rows.
-  const auto count = static_cast<std::size_t>(sql.QueryInt("SELECT count(*) FROM beacons"));
+  SqlTransactionScope snapshot(sql, SqlTransaction::Snapshot);  // one for the size and the rows
+  // Room for every beacon: ids are distinct and from 1, so the largest is
+  // at least the count, and finding it costs nothing where counting reads.
+  const auto count = static_cast<std::size_t>(sql.QueryInt("SELECT coalesce(max(id), 0) FROM beacons"));
   ReserveColumn(table.order, count);
   ReserveColumn(table.receivedMs, count);
   ReserveColumn(table.logId, count);
   ReserveColumn(table.satTime, count);
   table.values.resize(channels.size());
   for (auto& values : table.values) ReserveColumn(values, count);
-  auto rows = sql.Prepare(TrendQuery(channels));
+  std::vector<ChannelDecoder> decoders;
+  for (const int channel : channels) decoders.push_back(DecoderOf(channel));
+  // The narrow beacons rather than their wide rows of values: a third of
+  // the pages, and each channel asked for decoded from the bytes as the
+  // values' writer decodes it, to the same doubles.
+  auto rows = sql.Prepare("SELECT id, received_ms, sat_time, log_id, telemetry FROM beacons ORDER BY id");
   while (rows->Step()) {
     table.order.push_back(rows->Int(0));
     table.receivedMs.push_back(rows->IsNull(1) ? NoTime : rows->Int(1));
     table.satTime.push_back(rows->Real(2));
-    for (std::size_t c = 0; c < channels.size(); ++c) table.values[c].push_back(rows->Real(static_cast<int>(c) + 3));
+    table.logId.push_back(static_cast<std::int32_t>(rows->Int(3)));
+    if (decoders.empty()) continue;
+    const auto frame = TelemetryFrame(rows->Bytes(4));
+    for (std::size_t c = 0; c < decoders.size(); ++c) table.values[c].push_back(decoders[c](frame) + 0.0);
   }
   rows->Reset();
-  ReadFirstLogs(sql, table);
   table.logPaths = archive.LogPaths();
   snapshot.Commit();
   return table;

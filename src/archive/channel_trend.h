@@ -1,8 +1,8 @@
 #pragma once
 
-// Channels over the whole archive, for charts of trends across passes: the
-// values as beacon_values holds them (made again from the bytes whenever
-// the decoding changes), only the channels charted.
+// Channels over the whole archive, for charts of trends across passes:
+// only the channels charted, decoded from the archived bytes to the same
+// values beacon_values holds.
 
 #include <cstdint>
 #include <limits>
