@@ -30,42 +30,49 @@ std::string_view UtcText(std::int64_t ms, std::array<char, MaxUtcTimeLength>& te
   return {text.data(), static_cast<std::size_t>(WriteUtcTime(ms, text.data()) - text.data())};
 }
 
-// The values of the beacons with an id above the query's ?1 that its
-// other parameters (bound by the caller) pick, a chunk at a time: read,
-// then written, so that no engine is asked to read and take rows at once.
-void WriteValuesOf(SqlConnection& sql, SqlStatement& beacons, std::int64_t after) {
-  constexpr std::size_t Chunk = 8192;
+std::vector<std::string_view> Columns() {
   const auto& names = ColumnNames();
-  const std::vector<std::string_view> columns(names.begin(), names.end());
+  return {names.begin(), names.end()};
+}
+
+void AddValuesRow(SqlRowWriter& rows, std::int64_t id, std::optional<std::int64_t> ms, const TelemetryRecord& record) {
+  std::array<char, MaxUtcTimeLength> utc{};
+  rows.Add(id).Add(ms);
+  if (ms) rows.Add(UtcText(*ms, utc));
+  else rows.AddNull();
+  rows.Add(record.Value[SatTimeChannel] + 0.0);
+  // + 0.0 makes -0.0 zero: SQLite would store it so, PostgreSQL not.
+  for (const double value : record.Value) rows.Add(value + 0.0);
+  rows.Add(ValuesDecoding).EndRow();
+}
+
+// Every beacon's values, a chunk at a time: read, then written, so that no
+// engine is asked to read and take rows at once.
+void WriteAllValues(SqlConnection& sql) {
+  constexpr std::int64_t Chunk = 8192;
+  auto beacons = sql.Prepare("SELECT id, telemetry, received_ms FROM beacons WHERE id > ?1 ORDER BY id LIMIT " +
+                             std::to_string(Chunk));
   struct Decoded {
     std::int64_t id = 0;
     std::optional<std::int64_t> ms;
     TelemetryRecord record;
   };
   std::vector<Decoded> chunk;
-  std::array<char, MaxUtcTimeLength> utc{};
+  std::int64_t after = 0;
   do {
     chunk.clear();
-    beacons.Bind(1, after);
-    while (chunk.size() < Chunk && beacons.Step()) {
-      Decoded& d = chunk.emplace_back(Decoded{beacons.Int(0), beacons.OptionalInt(2), {}});
-      DecodeTelemetry(TelemetryFrame(beacons.Bytes(1)), d.record);
+    beacons->Bind(1, after);
+    while (beacons->Step()) {
+      Decoded& d = chunk.emplace_back(Decoded{beacons->Int(0), beacons->OptionalInt(2), {}});
+      DecodeTelemetry(TelemetryFrame(beacons->Bytes(1)), d.record);
     }
-    beacons.Reset();
+    beacons->Reset();
     if (chunk.empty()) break;
-    auto rows = sql.WriteRows("beacon_values", columns);
-    for (const Decoded& d : chunk) {
-      rows->Add(d.id).Add(d.ms);
-      if (d.ms) rows->Add(UtcText(*d.ms, utc));
-      else rows->AddNull();
-      rows->Add(d.record.Value[SatTimeChannel] + 0.0);
-      // + 0.0 makes -0.0 zero: SQLite would store it so, PostgreSQL not.
-      for (const double value : d.record.Value) rows->Add(value + 0.0);
-      rows->Add(ValuesDecoding).EndRow();
-    }
+    auto rows = sql.WriteRows("beacon_values", Columns());
+    for (const Decoded& d : chunk) AddValuesRow(*rows, d.id, d.ms, d.record);
     rows->Finish();
     after = chunk.back().id;
-  } while (chunk.size() == Chunk);
+  } while (static_cast<std::int64_t>(chunk.size()) == Chunk);
 }
 
 }  // namespace
@@ -89,18 +96,20 @@ bool ValuesAreCurrent(SqlConnection& sql) {
   return sql.QueryInt("SELECT value FROM meta WHERE name = 'values_decoding'") == ValuesDecoding;
 }
 
-void WriteValues(SqlConnection& sql, std::int64_t first, std::int64_t last, std::int64_t logId) {
-  auto beacons = sql.Prepare(
-      "SELECT id, telemetry, received_ms FROM beacons WHERE id > ?1 AND id <= ?2 AND log_id = ?3 ORDER BY id"
-      " LIMIT 8192");
-  beacons->Bind(2, last).Bind(3, logId);
-  WriteValuesOf(sql, *beacons, first - 1);
+void WriteValues(SqlConnection& sql, std::span<const NewBeacon> beacons) {
+  if (beacons.empty()) return;
+  auto rows = sql.WriteRows("beacon_values", Columns());
+  TelemetryRecord record;
+  for (const NewBeacon& beacon : beacons) {
+    DecodeTelemetry(TelemetryFrame(beacon.telemetry), record);
+    AddValuesRow(*rows, beacon.id, beacon.receivedMs, record);
+  }
+  rows->Finish();
 }
 
 void RebuildValues(SqlConnection& sql) {
   sql.Execute("DELETE FROM beacon_values");
-  auto beacons = sql.Prepare("SELECT id, telemetry, received_ms FROM beacons WHERE id > ?1 ORDER BY id LIMIT 8192");
-  WriteValuesOf(sql, *beacons, 0);
+  WriteAllValues(sql);
   RecordValuesDecoding(sql);
 }
 

@@ -34,9 +34,14 @@ void RecordValuesDecoding(SqlConnection& sql);
 // Whether beacon_values holds this program's decoding.
 bool ValuesAreCurrent(SqlConnection& sql);
 
-// The values of the beacons with ids from first to last that came with
-// log logId (the beacons an add has just made).
-void WriteValues(SqlConnection& sql, std::int64_t first, std::int64_t last, std::int64_t logId);
+// A beacon an add has just made.
+struct NewBeacon {
+  std::int64_t id = 0;
+  std::optional<std::int64_t> receivedMs;
+  std::span<const std::uint8_t> telemetry;
+};
+// Their values, decoded from the bytes the add holds.
+void WriteValues(SqlConnection& sql, std::span<const NewBeacon> beacons);
 // Every beacon's values, made afresh from the bytes.
 void RebuildValues(SqlConnection& sql);
 

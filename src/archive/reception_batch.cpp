@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 #include "archive/archive_schema.h"
 #include "archive/beacon_values.h"
@@ -12,7 +11,7 @@
 namespace qelta::archive {
 namespace {
 
-std::string_view AsText(const std::array<std::uint8_t, TelemetrySize>& telemetry) {
+std::string_view AsText(std::span<const std::uint8_t> telemetry) {
   return {reinterpret_cast<const char*>(telemetry.data()), telemetry.size()};
 }
 
@@ -30,84 +29,126 @@ void ReceptionBatch::Add(const Reception& reception) {
   held.station = reception.station;
 }
 
-// Each reception in order, and on the first of the same bytes the
-// earliest time any of them has in the batch: what a new beacon starts
-// with, or what an archived one may take.
-void ReceptionBatch::Stage(SqlConnection& sql) const {
-  const SqlDialect& d = sql.Dialect();
-  sql.Execute("CREATE TEMPORARY TABLE IF NOT EXISTS staged_receptions (seq " + KeyColumn(sql) + ", telemetry " +
-              std::string(d.bytesType) + " NOT NULL, sat_time " + std::string(d.doubleType) +
-              " NOT NULL, position BIGINT NOT NULL, at_ms BIGINT, is_first INTEGER NOT NULL,"
-              " first_ms BIGINT, station TEXT)");
-  sql.Execute("DELETE FROM staged_receptions");
-
-  std::unordered_map<std::string_view, std::size_t> firstOf;
-  firstOf.reserve(m_held.size());
-  std::vector<std::optional<std::int64_t>> earliest(m_held.size());
+// Which reception first holds each beacon's bytes, and the earliest time
+// any reception of those bytes has in the batch.
+ReceptionBatch::Distinct ReceptionBatch::FindDistinct() const {
+  Distinct distinct;
+  distinct.firstOf.reserve(m_held.size());
+  distinct.first.resize(m_held.size());
+  distinct.earliest.resize(m_held.size());
   for (std::size_t i = 0; i < m_held.size(); ++i) {
-    const std::size_t first = firstOf.try_emplace(AsText(m_held[i].telemetry), i).first->second;
+    const std::size_t first = distinct.firstOf.try_emplace(AsText(m_held[i].telemetry), i).first->second;
+    distinct.first[i] = first;
+    if (first == i) distinct.firsts.push_back(i);
     const auto& ms = m_held[i].receivedMs;
-    if (ms && (!earliest[first] || *ms < *earliest[first])) earliest[first] = ms;
+    auto& earliest = distinct.earliest[first];
+    if (ms && (!earliest || *ms < *earliest)) earliest = ms;
   }
+  return distinct;
+}
 
-  const std::string_view columns[] = {"seq",   "telemetry", "sat_time", "position",
-                                      "at_ms", "is_first",  "first_ms", "station"};
-  auto rows = sql.WriteRows("staged_receptions", columns);
-  for (std::size_t i = 0; i < m_held.size(); ++i) {
-    const Held& h = m_held[i];
-    const bool first = firstOf.at(AsText(h.telemetry)) == i;
-    rows->Add(static_cast<std::int64_t>(i)).Add(std::span<const std::uint8_t>(h.telemetry)).Add(h.satTime);
-    rows->Add(static_cast<std::int64_t>(h.position)).Add(h.receivedMs);
-    rows->Add(std::int64_t{first ? 1 : 0}).Add(earliest[i]);
-    if (h.station.empty()) rows->AddNull();
-    else rows->Add(std::string_view(h.station));
-    rows->EndRow();
+// Each beacon once, in the order first received, with its earliest time.
+void ReceptionBatch::StageBeacons(SqlConnection& sql, const Distinct& distinct) const {
+  const SqlDialect& d = sql.Dialect();
+  sql.Execute("CREATE TEMPORARY TABLE IF NOT EXISTS staged_beacons (seq " + KeyColumn(sql) + ", telemetry " +
+              std::string(d.bytesType) + " NOT NULL, sat_time " + std::string(d.doubleType) +
+              " NOT NULL, first_ms BIGINT)");
+  sql.Execute("DELETE FROM staged_beacons");
+  const std::string_view columns[] = {"seq", "telemetry", "sat_time", "first_ms"};
+  auto rows = sql.WriteRows("staged_beacons", columns);
+  for (const std::size_t i : distinct.firsts) {
+    rows->Add(static_cast<std::int64_t>(i)).Add(std::span<const std::uint8_t>(m_held[i].telemetry));
+    rows->Add(m_held[i].satTime).Add(distinct.earliest[i]).EndRow();
   }
   rows->Finish();
 }
 
-void ReceptionBatch::Write(SqlConnection& sql, std::int64_t logId, AddReport& report) const {
-  report.beacons += m_held.size();
-  if (m_held.empty()) return;
-  Stage(sql);
-
-  // New beacons; an archived one (of this batch, another writer's, or from
-  // before) is kept as it is: the UNIQUE key on the bytes decides.
+// New beacons get their rows; an archived one (of another writer, or from
+// before) is left as it is: the UNIQUE key on the bytes decides. Fills in
+// the ids of the new ones and gives them with their bytes.
+std::vector<NewBeacon> ReceptionBatch::InsertNew(SqlConnection& sql, std::int64_t logId, const Distinct& distinct,
+                                                 std::vector<std::int64_t>& beaconIds) const {
   auto insert = sql.Prepare(
       "INSERT INTO beacons (telemetry, sat_time, received_ms, log_id)"
-      " SELECT telemetry, sat_time, first_ms, ?1 FROM staged_receptions WHERE is_first = 1 ORDER BY seq"
-      " ON CONFLICT (telemetry) DO NOTHING RETURNING id");
+      " SELECT telemetry, sat_time, first_ms, ?1 FROM staged_beacons ORDER BY seq"
+      " ON CONFLICT (telemetry) DO NOTHING RETURNING id, telemetry");
   insert->Bind(1, logId);
-  std::uint64_t added = 0;
-  std::int64_t firstNew = 0, lastNew = 0;
+  std::vector<NewBeacon> added;
   while (insert->Step()) {
-    const std::int64_t id = insert->Int(0);
-    firstNew = added == 0 ? id : std::min(firstNew, id);
-    lastNew = std::max(lastNew, id);
-    ++added;
+    const std::size_t i = distinct.firstOf.at(AsText(insert->Bytes(1)));
+    beaconIds[i] = insert->Int(0);
+    added.push_back({beaconIds[i], distinct.earliest[i], m_held[i].telemetry});
   }
   insert->Reset();
-  report.added += added;
-  report.known += m_held.size() - added;
+  return added;
+}
 
-  // Archived beacons this batch heard earlier than known.
+// The beacons of the batch that were archived already: their ids, and the
+// earlier reception time where this batch has one.
+std::vector<BeaconTime> ReceptionBatch::MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const {
   auto earlier = sql.Prepare(
-      "UPDATE beacons SET received_ms = s.first_ms FROM staged_receptions s"
+      "UPDATE beacons SET received_ms = s.first_ms FROM staged_beacons s"
       " WHERE s.first_ms IS NOT NULL AND beacons.telemetry = s.telemetry"
       " AND (beacons.received_ms IS NULL OR s.first_ms < beacons.received_ms) RETURNING id, received_ms");
   std::vector<BeaconTime> changed;
   while (earlier->Step()) changed.emplace_back(earlier->Int(0), earlier->OptionalInt(1));
   earlier->Reset();
 
-  auto receptions = sql.Prepare(
-      "INSERT INTO receptions (beacon_id, log_id, position, received_ms, station)"
-      " SELECT b.id, ?1, s.position, s.at_ms, s.station FROM staged_receptions s"
-      " JOIN beacons b ON b.telemetry = s.telemetry ORDER BY s.seq");
-  receptions->Bind(1, logId).Run();
+  auto known = sql.Prepare("SELECT s.seq, b.id FROM staged_beacons s JOIN beacons b ON b.telemetry = s.telemetry");
+  while (known->Step()) {
+    auto& id = beaconIds[static_cast<std::size_t>(known->Int(0))];
+    if (id == 0) id = known->Int(1);
+  }
+  known->Reset();
+  return changed;
+}
 
-  if (added > 0) WriteValues(sql, firstNew, lastNew, logId);
+// A reception naming its station and time that the archive already has,
+// for the same beacon, is the same reception fetched again (pages cut
+// otherwise, or an overlapping export): kept once, the first. Receptions
+// of a station's own log name no station of their own and all stay.
+void ReceptionBatch::DropHeardAgain(SqlConnection& sql, std::int64_t logId) {
+  sql.Prepare(
+         "DELETE FROM receptions WHERE log_id = ?1 AND station IS NOT NULL AND received_ms IS NOT NULL"
+         " AND EXISTS (SELECT 1 FROM receptions o WHERE o.received_ms = receptions.received_ms"
+         " AND o.beacon_id = receptions.beacon_id AND o.station = receptions.station AND o.id < receptions.id)")
+      ->Bind(1, logId)
+      .Run();
+}
+
+void ReceptionBatch::Write(SqlConnection& sql, std::int64_t logId, AddReport& report) const {
+  report.beacons += m_held.size();
+  if (m_held.empty()) return;
+  const Distinct distinct = FindDistinct();
+  StageBeacons(sql, distinct);
+
+  std::vector<std::int64_t> beaconIds(m_held.size(), 0);  // by first reception
+  const std::vector<NewBeacon> added = InsertNew(sql, logId, distinct, beaconIds);
+  report.added += added.size();
+  report.known += m_held.size() - added.size();
+  // Looking the others up costs a search of the bytes' key per beacon:
+  // only when there are others.
+  std::vector<BeaconTime> changed;
+  if (added.size() < distinct.firsts.size()) changed = MatchKnown(sql, beaconIds);
+
+  const std::string_view columns[] = {"beacon_id", "log_id", "position", "received_ms", "station"};
+  auto receptions = sql.WriteRows("receptions", columns);
+  for (std::size_t i = 0; i < m_held.size(); ++i) {
+    const Held& h = m_held[i];
+    receptions->Add(beaconIds[distinct.first[i]]).Add(logId).Add(static_cast<std::int64_t>(h.position));
+    receptions->Add(h.receivedMs);
+    if (h.station.empty()) receptions->AddNull();
+    else receptions->Add(std::string_view(h.station));
+    receptions->EndRow();
+  }
+  receptions->Finish();
+
+  const auto namesStation = [](const Held& h) { return !h.station.empty() && h.receivedMs; };
+  if (std::any_of(m_held.begin(), m_held.end(), namesStation)) DropHeardAgain(sql, logId);
+
+  WriteValues(sql, added);
   SetValueTimes(sql, changed);
-  sql.Execute("DELETE FROM staged_receptions");
+  sql.Execute("DELETE FROM staged_beacons");
 }
 
 }  // namespace qelta::archive

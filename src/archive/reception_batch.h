@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/archive_types.h"
+#include "archive/beacon_values.h"
 #include "ingest/beacon_check.h"
 
 namespace qelta::archive {
@@ -26,7 +29,7 @@ class ReceptionBatch {
   // beacons new to the archive are added (with their values) in the order
   // first received, the others take an earlier reception time where this
   // batch has one, and every reception gets its row. Set-based, so that
-  // the engine does the looking up: the rows are staged in a temporary
+  // the engine does the looking up: the beacons are staged in a temporary
   // table and moved from there by a few statements.
   void Write(SqlConnection& sql, std::int64_t logId, AddReport& report) const;
 
@@ -38,7 +41,18 @@ class ReceptionBatch {
     std::optional<std::int64_t> receivedMs;
     std::string station;
   };
-  void Stage(SqlConnection& sql) const;
+  struct Distinct {
+    std::unordered_map<std::string_view, std::size_t> firstOf;  // by the bytes
+    std::vector<std::size_t> first;                             // by reception
+    std::vector<std::size_t> firsts;                            // in order
+    std::vector<std::optional<std::int64_t>> earliest;          // by first reception
+  };
+  Distinct FindDistinct() const;
+  void StageBeacons(SqlConnection& sql, const Distinct& distinct) const;
+  std::vector<NewBeacon> InsertNew(SqlConnection& sql, std::int64_t logId, const Distinct& distinct,
+                                   std::vector<std::int64_t>& beaconIds) const;
+  static void DropHeardAgain(SqlConnection& sql, std::int64_t logId);
+  std::vector<BeaconTime> MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const;
 
   std::vector<Held> m_held;
 };

@@ -200,6 +200,44 @@ TEST_P(ArchiveRows, ReceptionsAreNamedByTheirStationElseTheirFile) {
   EXPECT_EQ(logs[1].station, "");
 }
 
+// Fetched frames name their station: the same reception fetched again
+// under another page's address (or twice in one page) is kept once, while
+// a reception naming no station (a station's own log) is kept every time.
+TEST_P(ArchiveRows, AReceptionNamingItsStationIsKeptOnce) {
+  const TempDir dir;
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  const auto frames = testing::WriteGeneratedLog(dir.File("pass.kss"), {.beacons = 3, .othersRatio = 0, .seed = 5});
+  Archive archive = OpenArchive(where.location);
+  struct Heard {
+    std::size_t frame;
+    std::int64_t ms;
+    std::string station;
+  };
+  const auto add = [&](const std::string& name, const std::vector<Heard>& heard) {
+    return archive.AddFile({dir.File(name), 1, 1, SourceKind::NetworkExport}, [&](const Archive::ReceptionSink& sink) {
+      std::uint64_t position = 0;
+      for (const Heard& h : heard) {
+        const auto& frame = frames[h.frame];
+        sink({frame, testing::RecordOf(frame).Value[3], ++position, h.ms, h.station});
+      }
+    });
+  };
+  const auto receptions = [&] { return archive.Db().QueryInt("SELECT count(*) FROM receptions"); };
+
+  add("page1", {{0, Noon, "JA1YXP-PM95"}, {1, Noon, "JA1YXP-PM95"}, {1, Noon, "JA1YXP-PM95"}});
+  EXPECT_EQ(receptions(), 2);
+  const AddReport again = add("page1-again", {{1, Noon, "JA1YXP-PM95"},      // fetched before
+                                              {1, Noon + 1, "JA1YXP-PM95"},  // another time
+                                              {1, Noon, "W1AW-FN31"},        // another station
+                                              {2, Noon, "JA1YXP-PM95"}});    // another beacon
+  EXPECT_EQ(again.added, 1u);
+  EXPECT_EQ(receptions(), 5);
+  add("log-a", {{0, Noon, ""}});
+  add("log-b", {{0, Noon, ""}});
+  EXPECT_EQ(receptions(), 7);
+  EXPECT_EQ(archive.Db().QueryInt("SELECT count(*) FROM beacons"), 3);
+}
+
 // Values written by another decoding are made again from the bytes by the
 // next writer, never by a reader.
 TEST(BeaconValues, FromAnotherDecodingAreMadeAgainWhenWriting) {
