@@ -154,18 +154,23 @@ TEST(Forwarder, RecordsRefusalsAndNeverSendsThemAgain) {
 
 // A server error, a request to slow down, a connection closed in the middle
 // of the answer, an answer that never comes: the frame is sent again and
-// taken once.
+// taken once. Only the hanging server needs the short timeout; elsewhere a
+// loaded machine could otherwise give up on an answer already on its way,
+// and a frame whose answer is lost is rightly sent again.
 TEST(Forwarder, TriesAgainAfterEachKindOfFailure) {
   struct FailureCase {
     const char* behaviour;
     int logged;  // the status the stand-in logs for it
+    int timeoutMs;
   };
-  const FailureCase cases[] = {{"fail", 500}, {"busy 1", 429}, {"close", 0}, {"hang", 0}};
+  const FailureCase cases[] = {{"fail", 500, 10'000}, {"busy 1", 429, 10'000}, {"close", 0, 10'000}, {"hang", 0, 1000}};
   for (const FailureCase& c : cases) {
     TempDir dir;
     SidsStandIn server;
     server.Behave(c.behaviour);
-    Forwarder forwarder(Options(dir, server.Url()));
+    ForwarderOptions options = Options(dir, server.Url());
+    options.timeoutMs = c.timeoutMs;
+    Forwarder forwarder(options);
     TakeFrames(forwarder, 0, 1);
     ASSERT_TRUE(server.WaitForPosts(c.logged, 1)) << c.behaviour;
     EXPECT_EQ(forwarder.Counts().waiting, 1) << c.behaviour;
