@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/option_value.h"
+#include "network/station_file.h"
 
 namespace qelta::cli {
 namespace {
@@ -56,6 +57,12 @@ network::Station StationWith(network::Station station, const StationOptions& opt
   if (options.longitude) station.longitude = *options.longitude;
   if (options.norad) station.norad = options.norad;
   return station;
+}
+
+StationSettings ReadStationSettings() {
+  StationSettings settings{network::DefaultStationFile(), {}};
+  if (!settings.path.empty()) settings.station = network::ReadStationFile(settings.path);
+  return settings;
 }
 
 }  // namespace qelta::cli

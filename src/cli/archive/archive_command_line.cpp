@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include "cli/option_value.h"
+#include "cli/station_options.h"
 #include "cli/usage_error.h"
 #include "format/utc_time.h"
+#include "model/error.h"
 
 namespace qelta::cli {
 namespace {
@@ -106,6 +108,19 @@ bool FetchOption(const std::vector<std::string>& args, std::size_t& i, ArchiveCo
   return true;
 }
 
+// The satellite of the station settings, as --forward takes it, for a
+// fetch not given --norad; an error when there is none.
+std::string NoradOfStation(std::string& norad) {
+  try {
+    const auto number = ReadStationSettings().station.norad;
+    if (number) norad = std::to_string(*number);
+  } catch (const QeltaError& error) {
+    return error.what();
+  }
+  if (norad.empty()) return "fetch-satnogs needs the satellite's NORAD catalogue number: give it with --norad ID";
+  return {};
+}
+
 // Checks what each command needs once every argument is read.
 ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven, bool fetchOptionsGiven) {
   const bool adds = result.action == Action::Add || result.action == Action::ImportSatnogs;
@@ -125,7 +140,7 @@ ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven, bool fetc
         "options '--norad', '--url', '--since', '--ca-file' and '--token-file' are for fetch-satnogs only");
   }
   if (result.action == Action::FetchSatnogs && result.norad.empty()) {
-    return UsageError("fetch-satnogs needs the satellite's NORAD catalogue number: give it with --norad ID");
+    if (std::string error = NoradOfStation(result.norad); !error.empty()) return UsageError(error);
   }
   if (result.utc && result.form != ArchiveCommandLine::Form::LogCsv) {
     return UsageError("option '--utc' is for the log CSV form only (values and receptions carry their time)");
@@ -191,7 +206,7 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
 std::string ArchiveUsageText() {
   return "usage: qelta-archive [--db PATH] add [--station CALL] LOG...\n"
          "       qelta-archive [--db PATH] import-satnogs [--station CALL] FILE...\n"
-         "       qelta-archive [--db PATH] fetch-satnogs --norad ID [--url BASE] [--since UTC]\n"
+         "       qelta-archive [--db PATH] fetch-satnogs [--norad ID] [--url BASE] [--since UTC]\n"
          "                                        [--ca-file FILE] [--token-file FILE]\n"
          "       qelta-archive [--db PATH] export [-o FILE] [--utc | --format values | --receptions]\n"
          "                                        [--from UTC] [--to UTC]\n"
@@ -215,7 +230,8 @@ std::string ArchiveUsageText() {
          "                  found, new, already archived, frames not beacons by reason.\n"
          "                  The API token comes from SATNOGS_DB_TOKEN or the first line\n"
          "                  of --token-file FILE, never from the command line\n"
-         "    --norad ID    the satellite's NORAD catalogue number (needed)\n"
+         "    --norad ID    the satellite's NORAD catalogue number (default: the norad=\n"
+         "                  line of the station file $XDG_CONFIG_HOME/QELTA/station.conf)\n"
          "    --url BASE    the database's address (default: https://db.satnogs.org)\n"
          "    --ca-file FILE  also trust the certificate authorities in FILE (PEM);\n"
          "                  certificates are always verified\n"
