@@ -28,17 +28,35 @@ std::optional<ExportLine> ParseExportLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() <= TimeLength + 1 || line[TimeLength] != FieldSeparator) return std::nullopt;
   const auto time = ParseUtcSeconds(line.substr(0, TimeLength));
-  const std::string_view hex = line.substr(TimeLength + 1);
-  if (!time || hex.size() % 2 != 0) return std::nullopt;
-  ExportLine parsed{*time, {}};
-  parsed.frame.reserve(1 + hex.size() / 2);
-  parsed.frame.push_back(0x00);  // KISS port 0, data
+  auto frame = KissFrameFromHex(line.substr(TimeLength + 1));
+  if (!time || !frame) return std::nullopt;
+  return ExportLine{*time, std::move(*frame)};
+}
+
+std::optional<std::vector<std::uint8_t>> KissFrameFromHex(std::string_view hex) {
+  if (hex.empty() || hex.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> frame;
+  frame.reserve(1 + hex.size() / 2);
+  frame.push_back(KissDataPort0);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
-    parsed.frame.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    frame.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
-  return parsed;
+  return frame;
+}
+
+std::optional<double> JudgeExportFrame(std::span<const std::uint8_t> frame,
+                                       std::array<std::uint64_t, FrameVerdictCount>& notBeacons) {
+  const bool tooLong = frame.size() >= static_cast<std::size_t>(FrameBuf::Size);
+  const FrameVerdict verdict = ClassifyFrame(frame, tooLong ? FrameFault::TooLong : FrameFault::None);
+  if (verdict != FrameVerdict::Beacon) {
+    ++notBeacons[static_cast<std::size_t>(verdict)];
+    return std::nullopt;
+  }
+  TelemetryRecord record;
+  DecodeTelemetry(frame, record);
+  return record.Value[3];
 }
 
 ImportReport ImportNetworkExport(Archive& archive, const std::string& path, const std::string& station) {
@@ -50,7 +68,6 @@ ImportReport ImportNetworkExport(Archive& archive, const std::string& path, cons
       file,
       [&](const Archive::ReceptionSink& sink) {
         std::string line;
-        TelemetryRecord record;
         for (std::uint64_t number = 1; std::getline(in, line); ++number) {
           if (IsBlank(line)) continue;
           ++report.lines;
@@ -59,14 +76,8 @@ ImportReport ImportNetworkExport(Archive& archive, const std::string& path, cons
             report.malformedLines.push_back(number);
             continue;
           }
-          const bool tooLong = parsed->frame.size() >= static_cast<std::size_t>(FrameBuf::Size);
-          const FrameVerdict verdict = ClassifyFrame(parsed->frame, tooLong ? FrameFault::TooLong : FrameFault::None);
-          if (verdict != FrameVerdict::Beacon) {
-            ++report.byVerdict[static_cast<std::size_t>(verdict)];
-            continue;
-          }
-          DecodeTelemetry(parsed->frame, record);
-          sink(Reception{parsed->frame, record.Value[3], number, parsed->receivedMs});
+          const auto satTime = JudgeExportFrame(parsed->frame, report.byVerdict);
+          if (satTime) sink(Reception{parsed->frame, *satTime, number, parsed->receivedMs});
         }
         if (in.bad()) throw QeltaError("'" + path + "': cannot be read");
       },

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,18 @@ struct ExportLine {
 // One line (without its line end; a trailing CR is allowed); nothing when
 // it is malformed.
 std::optional<ExportLine> ParseExportLine(std::string_view line);
+
+// The AX.25 frame in hexadecimal (either case, no separators) behind a
+// KISS command byte of port 0; nothing when it is not whole bytes of hex.
+// The network's database gives its frames in the same form.
+std::optional<std::vector<std::uint8_t>> KissFrameFromHex(std::string_view hex);
+
+// A frame of an export (the KISS command byte of port 0, then the AX.25
+// frame) judged as a log's frame would be: a beacon's satellite time
+// (channel 3 of its record), or nothing for any other frame, counted in
+// notBeacons by reason.
+std::optional<double> JudgeExportFrame(std::span<const std::uint8_t> frame,
+                                       std::array<std::uint64_t, FrameVerdictCount>& notBeacons);
 
 struct ImportReport {
   AddReport add;

@@ -3,6 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "cli/option_value.h"
+#include "network/station_file.h"
+
 namespace qelta::cli {
 namespace {
 
@@ -20,37 +23,30 @@ bool BadCallsign(const std::string& call) {
 
 bool TakeStationOption(const std::vector<std::string>& args, std::size_t& i, StationOptions& options,
                        std::string& error) {
-  const std::string& arg = args[i];
   std::string_view name;
-  std::string value;
+  std::optional<std::string> value;
   for (const std::string_view candidate : Names) {
-    if (arg == candidate) {
+    value = TakeValueOrError(args, i, candidate, error);
+    if (value) {
       name = candidate;
-      if (i + 1 == args.size()) {
-        error = "option '" + arg + "' needs a value";
-        return true;
-      }
-      value = args[++i];
-    } else if (arg.size() > candidate.size() && arg.compare(0, candidate.size(), candidate) == 0 &&
-               arg[candidate.size()] == '=') {
-      name = candidate;
-      value = arg.substr(candidate.size() + 1);
+      break;
     }
-    if (!name.empty()) break;
   }
-  if (name.empty()) return false;
+  if (!value) return false;
+  if (!error.empty()) return true;
+  const std::string& text = *value;
   if (name == "--callsign") {
-    if (BadCallsign(value)) error = "invalid callsign '" + value + "' for '--callsign'";
-    options.callsign = value;
+    if (BadCallsign(text)) error = "invalid callsign '" + text + "' for '--callsign'";
+    options.callsign = text;
   } else if (name == "--latitude") {
-    options.latitude = network::ParseLatitude(value);
-    if (!options.latitude) error = "invalid latitude '" + value + "' (degrees from -90 to 90, north positive)";
+    options.latitude = network::ParseLatitude(text);
+    if (!options.latitude) error = "invalid latitude '" + text + "' (degrees from -90 to 90, north positive)";
   } else if (name == "--longitude") {
-    options.longitude = network::ParseLongitude(value);
-    if (!options.longitude) error = "invalid longitude '" + value + "' (degrees from -180 to 180, east positive)";
+    options.longitude = network::ParseLongitude(text);
+    if (!options.longitude) error = "invalid longitude '" + text + "' (degrees from -180 to 180, east positive)";
   } else {
-    options.norad = network::ParseNorad(value);
-    if (!options.norad) error = "invalid NORAD catalogue number '" + value + "'";
+    options.norad = network::ParseNorad(text);
+    if (!options.norad) error = "invalid NORAD catalogue number '" + text + "'";
   }
   return true;
 }
@@ -61,6 +57,12 @@ network::Station StationWith(network::Station station, const StationOptions& opt
   if (options.longitude) station.longitude = *options.longitude;
   if (options.norad) station.norad = options.norad;
   return station;
+}
+
+StationSettings ReadStationSettings() {
+  StationSettings settings{network::DefaultStationFile(), {}};
+  if (!settings.path.empty()) settings.station = network::ReadStationFile(settings.path);
+  return settings;
 }
 
 }  // namespace qelta::cli

@@ -27,4 +27,16 @@ bool TakeStationOption(const std::vector<std::string>& args, std::size_t& i, Sta
 // The station of the settings file with the options given over it.
 network::Station StationWith(network::Station station, const StationOptions& options);
 
+// The station settings file the commands read, and what it holds.
+struct StationSettings {
+  std::string path;          // empty when neither XDG_CONFIG_HOME nor HOME is set
+  network::Station station;  // empty without a file
+  // The file as messages name it.
+  std::string Name() const { return path.empty() ? "the station file" : path; }
+};
+
+// Reads the default station file; throws QeltaError naming the file when it
+// cannot be read.
+StationSettings ReadStationSettings();
+
 }  // namespace qelta::cli

@@ -5,7 +5,11 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/option_value.h"
+#include "cli/station_options.h"
+#include "cli/usage_error.h"
 #include "format/utc_time.h"
+#include "model/error.h"
 
 namespace qelta::cli {
 namespace {
@@ -26,34 +30,9 @@ constexpr std::array<CommandName, 7> Commands = {{
     {"remove", Action::Remove},
 }};
 
-ArchiveCommandLine UsageError(std::string message) {
-  ArchiveCommandLine result;
-  result.action = Action::UsageError;
-  result.error = std::move(message);
-  return result;
-}
+constexpr auto UsageError = &UsageErrorOf<ArchiveCommandLine>;
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-// The value of an option given as "--name VALUE" or "--name=VALUE" (and
-// "-oVALUE" for a short one); nothing when arg is not that option. i moves
-// past a separate value.
-std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view shortName,
-                                       std::string_view longName, std::string& error) {
-  const std::string& arg = args[i];
-  if (arg == longName || (!shortName.empty() && arg == shortName)) {
-    if (i + 1 == args.size()) {
-      error = "option '" + arg + "' needs a value";
-      return std::string();
-    }
-    return args[++i];
-  }
-  if (StartsWith(arg, std::string(longName) + "=")) return arg.substr(longName.size() + 1);
-  if (!shortName.empty() && StartsWith(arg, shortName) && arg.size() > shortName.size()) {
-    return arg.substr(shortName.size());
-  }
-  return std::nullopt;
-}
 
 // Sets export's form; the two other forms than the log CSV's exclude each
 // other. Returns an error, or nothing.
@@ -78,12 +57,12 @@ bool ExportOption(const std::vector<std::string>& args, std::size_t& i, ArchiveC
                   std::string& error) {
   if (args[i] == "--receptions") {
     error = SetForm(result, ArchiveCommandLine::Form::Receptions);
-  } else if (auto format = OptionValue(args, i, "", "--format", error)) {
+  } else if (auto format = TakeValueOrError(args, i, "--format", error)) {
     if (error.empty() && *format != "values") error = "unknown format '" + *format + "' (export knows 'values')";
     if (error.empty()) error = SetForm(result, ArchiveCommandLine::Form::Values);
-  } else if (auto from = OptionValue(args, i, "", "--from", error)) {
+  } else if (auto from = TakeValueOrError(args, i, "--from", error)) {
     if (error.empty()) error = SetTime(result.fromMs, "--from", *from);
-  } else if (auto to = OptionValue(args, i, "", "--to", error)) {
+  } else if (auto to = TakeValueOrError(args, i, "--to", error)) {
     if (error.empty()) error = SetTime(result.toMs, "--to", *to);
   } else {
     return false;
@@ -107,26 +86,39 @@ bool FetchOption(const std::vector<std::string>& args, std::size_t& i, ArchiveCo
   // Whatever follows --token is never echoed: it may be the token.
   if (StartsWith(arg, "--token") && arg != "--token-file" && !StartsWith(arg, "--token-file=")) {
     error = "the API token is never taken on the command line: set SATNOGS_DB_TOKEN or give --token-file FILE";
-  } else if (auto norad = OptionValue(args, i, "", "--norad", error)) {
+  } else if (auto norad = TakeValueOrError(args, i, "--norad", error)) {
     if (error.empty() && !IsNoradNumber(*norad)) error = "invalid NORAD catalogue number '" + *norad + "' (digits)";
     result.norad = *norad;
-  } else if (auto url = OptionValue(args, i, "", "--url", error)) {
+  } else if (auto url = TakeValueOrError(args, i, "--url", error)) {
     if (error.empty() && !IsServerAddress(*url)) {
       error = "invalid server address '" + *url + "' for '--url' (http:// or https:// and a host)";
     }
     result.server = *url;
-  } else if (auto since = OptionValue(args, i, "", "--since", error)) {
+  } else if (auto since = TakeValueOrError(args, i, "--since", error)) {
     if (error.empty()) error = SetTime(result.sinceMs, "--since", *since);
-  } else if (auto caFile = OptionValue(args, i, "", "--ca-file", error)) {
+  } else if (auto caFile = TakeValueOrError(args, i, "--ca-file", error)) {
     if (error.empty() && caFile->empty()) error = "option '--ca-file' needs a file name";
     result.caFile = *caFile;
-  } else if (auto tokenFile = OptionValue(args, i, "", "--token-file", error)) {
+  } else if (auto tokenFile = TakeValueOrError(args, i, "--token-file", error)) {
     if (error.empty() && tokenFile->empty()) error = "option '--token-file' needs a file name";
     result.tokenFile = *tokenFile;
   } else {
     return false;
   }
   return true;
+}
+
+// The satellite of the station settings, as --forward takes it, for a
+// fetch not given --norad; an error when there is none.
+std::string NoradOfStation(std::string& norad) {
+  try {
+    const auto number = ReadStationSettings().station.norad;
+    if (number) norad = std::to_string(*number);
+  } catch (const QeltaError& error) {
+    return error.what();
+  }
+  if (norad.empty()) return "fetch-satnogs needs the satellite's NORAD catalogue number: give it with --norad ID";
+  return {};
 }
 
 // Checks what each command needs once every argument is read.
@@ -148,7 +140,7 @@ ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven, bool fetc
         "options '--norad', '--url', '--since', '--ca-file' and '--token-file' are for fetch-satnogs only");
   }
   if (result.action == Action::FetchSatnogs && result.norad.empty()) {
-    return UsageError("fetch-satnogs needs the satellite's NORAD catalogue number: give it with --norad ID");
+    if (std::string error = NoradOfStation(result.norad); !error.empty()) return UsageError(error);
   }
   if (result.utc && result.form != ArchiveCommandLine::Form::LogCsv) {
     return UsageError("option '--utc' is for the log CSV form only (values and receptions carry their time)");
@@ -189,15 +181,15 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
     } else if (FetchOption(args, i, result, error)) {
       if (!error.empty()) return UsageError(error);
       fetchOptionsGiven = true;
-    } else if (auto db = OptionValue(args, i, "", "--db", error)) {
+    } else if (auto db = TakeValueOrError(args, i, "--db", error)) {
       if (!error.empty()) return UsageError(error);
       if (db->empty()) return UsageError("option '--db' needs a file name");
       result.db = *db;
-    } else if (auto station = OptionValue(args, i, "", "--station", error)) {
+    } else if (auto station = TakeValueOrError(args, i, "--station", error)) {
       if (!error.empty()) return UsageError(error);
       if (station->empty()) return UsageError("option '--station' needs a call sign");
       result.station = *station;
-    } else if (auto output = OptionValue(args, i, "-o", "--output", error)) {
+    } else if (auto output = TakeValueOrError(args, i, "--output", error, "-o")) {
       if (!error.empty()) return UsageError(error);
       result.output = *output;
       outputGiven = true;
@@ -214,7 +206,7 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
 std::string ArchiveUsageText() {
   return "usage: qelta-archive [--db PATH] add [--station CALL] LOG...\n"
          "       qelta-archive [--db PATH] import-satnogs [--station CALL] FILE...\n"
-         "       qelta-archive [--db PATH] fetch-satnogs --norad ID [--url BASE] [--since UTC]\n"
+         "       qelta-archive [--db PATH] fetch-satnogs [--norad ID] [--url BASE] [--since UTC]\n"
          "                                        [--ca-file FILE] [--token-file FILE]\n"
          "       qelta-archive [--db PATH] export [-o FILE] [--utc | --format values | --receptions]\n"
          "                                        [--from UTC] [--to UTC]\n"
@@ -238,7 +230,8 @@ std::string ArchiveUsageText() {
          "                  found, new, already archived, frames not beacons by reason.\n"
          "                  The API token comes from SATNOGS_DB_TOKEN or the first line\n"
          "                  of --token-file FILE, never from the command line\n"
-         "    --norad ID    the satellite's NORAD catalogue number (needed)\n"
+         "    --norad ID    the satellite's NORAD catalogue number (default: the norad=\n"
+         "                  line of the station file $XDG_CONFIG_HOME/QELTA/station.conf)\n"
          "    --url BASE    the database's address (default: https://db.satnogs.org)\n"
          "    --ca-file FILE  also trust the certificate authorities in FILE (PEM);\n"
          "                  certificates are always verified\n"

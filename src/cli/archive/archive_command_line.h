@@ -21,9 +21,10 @@ struct ArchiveCommandLine {
   bool utc = false;                          // export --utc
   Form form = Form::LogCsv;                  // export --format values, --receptions
   std::optional<std::int64_t> fromMs, toMs;  // export --from UTC, --to UTC
-  // fetch-satnogs: the satellite's NORAD catalogue number, the server's
-  // base address, the start time, a certificate authority and the file
-  // holding the API token (never the token itself).
+  // fetch-satnogs: the satellite's NORAD catalogue number (--norad, else
+  // the station settings'), the server's base address, the start time, a
+  // certificate authority and the file holding the API token (never the
+  // token itself).
   std::string norad, server = "https://db.satnogs.org", caFile, tokenFile;
   std::optional<std::int64_t> sinceMs;
   std::string error;  // for UsageError

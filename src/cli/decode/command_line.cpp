@@ -1,56 +1,33 @@
 #include "cli/decode/command_line.h"
 
+#include "cli/option_value.h"
+#include "cli/usage_error.h"
 #include "network/station.h"
 
 namespace qelta::cli {
 namespace {
 
-CommandLine UsageError(std::string message) {
-  CommandLine result;
-  result.action = CommandLine::Action::UsageError;
-  result.error = std::move(message);
-  return result;
-}
-
-// The value of an option given as "--name VALUE" or "--name=VALUE"; false
-// when arg is not that option.
-bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value,
-                 bool& missing) {
-  const std::string& arg = args[i];
-  if (arg == name) {
-    missing = i + 1 == args.size();
-    if (!missing) value = args[++i];
-    return true;
-  }
-  if (arg.rfind(name + "=", 0) == 0) {
-    value = arg.substr(name.size() + 1);
-    missing = value.empty();
-    return true;
-  }
-  return false;
-}
+constexpr auto UsageError = &UsageErrorOf<CommandLine>;
 
 // The options of forwarding to the network's database; false when arg is
 // none of them. error tells what was wrong with one.
 bool ForwardOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& result, bool& given,
                    std::string& error) {
-  std::string value;
-  bool missing = false;
   if (TakeStationOption(args, i, result.station, error)) {
-  } else if (OptionValue(args, i, "--forward", value, missing)) {
-    const std::string url = network::ServerUrl(value);
-    if (missing) {
+  } else if (auto server = TakeOptionValue(args, i, "--forward")) {
+    const std::string url = network::ServerUrl(server->value);
+    if (server->Missing()) {
       error = "option '--forward' needs a server (a URL, or satnogs)";
     } else if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-      error = "invalid server '" + value + "' for '--forward' (an http:// or https:// URL, or satnogs)";
+      error = "invalid server '" + server->value + "' for '--forward' (an http:// or https:// URL, or satnogs)";
     }
     result.forward.push_back(url);
-  } else if (OptionValue(args, i, "--outbox", value, missing)) {
-    if (missing) error = "option '--outbox' needs a file name";
-    result.outbox = value;
-  } else if (OptionValue(args, i, "--ca-file", value, missing)) {
-    if (missing) error = "option '--ca-file' needs a file name";
-    result.caFile = value;
+  } else if (auto outbox = TakeOptionValue(args, i, "--outbox")) {
+    if (outbox->Missing()) error = "option '--outbox' needs a file name";
+    result.outbox = outbox->value;
+  } else if (auto caFile = TakeOptionValue(args, i, "--ca-file")) {
+    if (caFile->Missing()) error = "option '--ca-file' needs a file name";
+    result.caFile = caFile->value;
   } else {
     return false;
   }
@@ -98,8 +75,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   bool forwardGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    std::string value;
-    bool missing = false;
     if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
       result.logs.push_back(arg);
     } else if (arg == "--") {
@@ -114,26 +89,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       result.verbose = true;
     } else if (arg == "--utc") {
       result.utc = true;
-    } else if (OptionValue(args, i, "--listen", value, missing) || OptionValue(args, i, "--follow", value, missing)) {
+    } else if (auto taken = TakeOptionValue(args, i, "--listen");
+               taken || (taken = TakeOptionValue(args, i, "--follow"))) {
       const bool listen = arg.rfind("--listen", 0) == 0;
       const char* name = listen ? "--listen" : "--follow";
-      if (missing)
+      if (taken->Missing())
         return UsageError(std::string("option '") + name + "' needs " + (listen ? "a source" : "a log file"));
       if (result.action != CommandLine::Action::Decode) return UsageError("give one of --listen and --follow, once");
       result.action = listen ? CommandLine::Action::Listen : CommandLine::Action::Follow;
-      (listen ? sourceText : followed) = value;
-    } else if (ForwardOption(args, i, result, forwardGiven, value)) {
-      if (!value.empty()) return UsageError(value);
-    } else if (OptionValue(args, i, "--record", value, missing)) {
-      if (missing) return UsageError("option '--record' needs a folder");
-      result.recordDir = value;
+      (listen ? sourceText : followed) = taken->value;
+    } else if (std::string error; ForwardOption(args, i, result, forwardGiven, error)) {
+      if (!error.empty()) return UsageError(error);
+    } else if (auto record = TakeOptionValue(args, i, "--record")) {
+      if (record->Missing()) return UsageError("option '--record' needs a folder");
+      result.recordDir = record->value;
       recordGiven = true;
-    } else if (arg == "-o" || arg == "--output") {
-      if (i + 1 == args.size()) return UsageError("option '" + arg + "' needs a file name");
-      result.output = args[++i];
-      outputGiven = true;
-    } else if (arg.rfind("--output=", 0) == 0 || (arg.rfind("-o", 0) == 0 && arg.size() > 2 && arg[1] == 'o')) {
-      result.output = arg.substr(arg[1] == 'o' ? 2 : 9);
+    } else if (auto output = TakeOptionValue(args, i, "--output", "-o")) {
+      if (output->last) return UsageError("option '" + arg + "' needs a file name");
+      result.output = output->value;
       outputGiven = true;
     } else {
       return UsageError("unknown option '" + arg + "'");

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "cli/decode/report_lines.h"
+#include "cli/station_options.h"
 #include "format/utc_time.h"
 #include "format/value_forms.h"
 #include "tnc/source_factory.h"
@@ -18,7 +19,6 @@
 #include "live/live_session.h"
 #include "network/outbox.h"
 #include "network/qt/forwarder.h"
-#include "network/station_file.h"
 
 namespace qelta::cli {
 namespace {
@@ -56,12 +56,10 @@ std::string Precondition(const CommandLine& command) {
 // read.
 std::unique_ptr<network::Forwarder> MakeForwarder(const CommandLine& command) {
   if (command.forward.empty()) return nullptr;
-  const std::string settings = network::DefaultStationFile();
+  const StationSettings settings = ReadStationSettings();
   network::ForwarderOptions options;
-  options.station =
-      StationWith(settings.empty() ? network::Station{} : network::ReadStationFile(settings), command.station);
-  const std::string problem =
-      network::ForwardingProblem(options.station, settings.empty() ? "the station file" : settings);
+  options.station = StationWith(settings.station, command.station);
+  const std::string problem = network::ForwardingProblem(options.station, settings.Name());
   if (!problem.empty()) throw QeltaError(problem);
   options.servers = command.forward;
   options.outboxPath = command.outbox.empty() ? network::DefaultOutboxPath() : command.outbox;

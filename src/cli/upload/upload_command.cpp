@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "archive/archive_file.h"
+#include "cli/station_options.h"
 #include "cli/upload/archived_beacons.h"
 #include "format/utc_time.h"
 #include "model/error.h"
 #include "network/outbox.h"
 #include "network/qt/forwarder.h"
 #include "network/sids_body.h"
-#include "network/station_file.h"
 
 namespace qelta::cli {
 namespace {
@@ -34,19 +34,17 @@ struct Plan {
 // Throws QeltaError with what is missing.
 Plan MakePlan(const UploadCommandLine& command) {
   Plan plan;
-  const std::string settings = network::DefaultStationFile();
-  const network::Station fromFile = settings.empty() ? network::Station{} : network::ReadStationFile(settings);
-  plan.station = StationWith(fromFile, command.station);
-  const std::string problem =
-      network::ForwardingProblem(plan.station, settings.empty() ? "the station file" : settings);
+  const StationSettings settings = ReadStationSettings();
+  plan.station = StationWith(settings.station, command.station);
+  const std::string problem = network::ForwardingProblem(plan.station, settings.Name());
   if (!problem.empty()) throw QeltaError(problem);
   plan.servers = command.to;
   if (plan.servers.empty()) {
-    for (const std::string& server : fromFile.servers) plan.servers.push_back(network::ServerUrl(server));
+    for (const std::string& server : settings.station.servers) plan.servers.push_back(network::ServerUrl(server));
   }
   if (plan.servers.empty()) {
     throw QeltaError("no server to upload to: give --to URL (or --to satnogs), or a server= line in " +
-                     (settings.empty() ? std::string("the station file") : settings));
+                     settings.Name());
   }
   plan.outboxPath = command.outbox.empty() ? network::DefaultOutboxPath() : command.outbox;
   return plan;

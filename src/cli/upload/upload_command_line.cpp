@@ -1,31 +1,13 @@
 #include "cli/upload/upload_command_line.h"
 
+#include "cli/option_value.h"
+#include "cli/usage_error.h"
 #include "network/station.h"
 
 namespace qelta::cli {
 namespace {
 
-UploadCommandLine UsageError(std::string message) {
-  UploadCommandLine result;
-  result.action = UploadCommandLine::Action::UsageError;
-  result.error = std::move(message);
-  return result;
-}
-
-// "--name VALUE" or "--name=VALUE": false when args[i] is not that option;
-// missing tells when the value is not there.
-bool Value(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value,
-           bool& missing) {
-  if (args[i] == name) {
-    missing = i + 1 == args.size();
-    if (!missing) value = args[++i];
-    return true;
-  }
-  if (args[i].rfind(name + "=", 0) != 0) return false;
-  value = args[i].substr(name.size() + 1);
-  missing = value.empty();
-  return true;
-}
+constexpr auto UsageError = &UsageErrorOf<UploadCommandLine>;
 
 }  // namespace
 
@@ -34,8 +16,7 @@ UploadCommandLine ParseUploadCommandLine(const std::vector<std::string>& args) {
   bool commandGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    std::string value, error;
-    bool missing = false;
+    std::string error;
     if (arg == "upload" && !commandGiven) {
       commandGiven = true;
     } else if (arg == "-h" || arg == "--help") {
@@ -45,21 +26,21 @@ UploadCommandLine ParseUploadCommandLine(const std::vector<std::string>& args) {
       result.dryRun = true;
     } else if (TakeStationOption(args, i, result.station, error)) {
       if (!error.empty()) return UsageError(error);
-    } else if (Value(args, i, "--db", value, missing)) {
-      if (missing) return UsageError("option '--db' needs a file name");
-      result.db = value;
-    } else if (Value(args, i, "--to", value, missing)) {
-      const std::string url = network::ServerUrl(value);
-      if (missing || (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)) {
+    } else if (auto db = TakeOptionValue(args, i, "--db")) {
+      if (db->Missing()) return UsageError("option '--db' needs a file name");
+      result.db = db->value;
+    } else if (auto server = TakeOptionValue(args, i, "--to")) {
+      const std::string url = network::ServerUrl(server->value);
+      if (server->Missing() || (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)) {
         return UsageError("option '--to' needs a server: an http:// or https:// URL, or satnogs");
       }
       result.to.push_back(url);
-    } else if (Value(args, i, "--outbox", value, missing)) {
-      if (missing) return UsageError("option '--outbox' needs a file name");
-      result.outbox = value;
-    } else if (Value(args, i, "--ca-file", value, missing)) {
-      if (missing) return UsageError("option '--ca-file' needs a file name");
-      result.caFile = value;
+    } else if (auto outbox = TakeOptionValue(args, i, "--outbox")) {
+      if (outbox->Missing()) return UsageError("option '--outbox' needs a file name");
+      result.outbox = outbox->value;
+    } else if (auto caFile = TakeOptionValue(args, i, "--ca-file")) {
+      if (caFile->Missing()) return UsageError("option '--ca-file' needs a file name");
+      result.caFile = caFile->value;
     } else if (!arg.empty() && arg[0] == '-') {
       return UsageError("unknown option '" + arg + "' for upload");
     } else {

@@ -5,7 +5,6 @@
 // station's name ("CALL-LOCATOR").
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +23,6 @@ struct FetchedPage {
   std::uint64_t digest = 0;  // of the answer's bytes: the same page fetched again is known
   std::vector<FetchedFrame> frames;
 };
-
-// The AX.25 frame in hexadecimal (either case, no separators) behind a
-// KISS command byte of port 0; nothing when it is not whole bytes of hex.
-std::optional<std::vector<std::uint8_t>> KissFrameFromHex(std::string_view hex);
 
 // 64-bit FNV-1a of the bytes: cheap, and enough to tell two answers apart.
 std::uint64_t AnswerDigest(std::string_view bytes);

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "archive/network_export.h"
 #include "format/utc_time.h"
-#include "ingest/kiss_reader.h"
-#include "ingest/telemetry_decoder.h"
 
 namespace qelta::network {
 namespace {
@@ -23,19 +22,12 @@ struct JudgedBeacon {
 // The page's beacons; the other frames counted by reason.
 std::vector<JudgedBeacon> JudgePage(const FetchedPage& page, FetchTotals& totals) {
   std::vector<JudgedBeacon> beacons;
-  TelemetryRecord record;
   std::uint64_t position = 0;
   for (const FetchedFrame& fetched : page.frames) {
     ++position;
     totals.newestMs = std::max(totals.newestMs.value_or(fetched.receivedMs), fetched.receivedMs);
-    const bool tooLong = fetched.frame.size() >= static_cast<std::size_t>(FrameBuf::Size);
-    const FrameVerdict verdict = ClassifyFrame(fetched.frame, tooLong ? FrameFault::TooLong : FrameFault::None);
-    if (verdict != FrameVerdict::Beacon) {
-      ++totals.byVerdict[static_cast<std::size_t>(verdict)];
-      continue;
-    }
-    DecodeTelemetry(fetched.frame, record);
-    beacons.push_back({&fetched, record.Value[3], position});
+    const auto satTime = archive::JudgeExportFrame(fetched.frame, totals.byVerdict);
+    if (satTime) beacons.push_back({&fetched, *satTime, position});
   }
   return beacons;
 }

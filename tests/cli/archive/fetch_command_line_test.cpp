@@ -2,6 +2,10 @@
 
 #include "cli/archive/archive_command_line.h"
 
+#include "network/station_file.h"
+#include "scoped_environment.h"
+#include "temp_dir.h"
+
 namespace qelta::cli {
 namespace {
 
@@ -64,6 +68,36 @@ TEST(ParseFetchCommandLine, Table) {
     EXPECT_EQ(result.caFile, c.caFile);
     EXPECT_EQ(result.tokenFile, c.tokenFile);
     EXPECT_EQ(result.sinceMs, c.sinceMs);
+  }
+}
+
+// As with --forward, the station file gives the satellite when --norad does
+// not; the command line wins over it.
+TEST(ParseFetchCommandLine, TakesTheSatelliteOfTheStationFile) {
+  testing::TempDir config;
+  const testing::ScopedEnvironment configHome("XDG_CONFIG_HOME", config.Path().string());
+  const std::string stationFile = config.File("QELTA/station.conf");
+  network::Station station;
+  station.norad = 12345;
+  network::WriteStationFile(stationFile, station);
+  EXPECT_EQ(ParseArchiveCommandLine({"fetch-satnogs"}).norad, "12345");
+  EXPECT_EQ(ParseArchiveCommandLine({"fetch-satnogs", "--norad=99999"}).norad, "99999");
+  EXPECT_EQ(ParseArchiveCommandLine({"export"}).norad, "") << "only a fetch asks for a satellite";
+
+  const struct {
+    std::string fileText;
+    std::string error;
+  } refusals[] = {
+      {"callsign=JA1ZZZ\n", "fetch-satnogs needs the satellite's NORAD catalogue number: give it with --norad ID"},
+      {"norad=JQ1YGU\n", stationFile + ", line 1: cannot read 'norad=JQ1YGU'"},
+  };
+  for (const auto& refusal : refusals) {
+    testing::WriteFile(stationFile, refusal.fileText);
+    const ArchiveCommandLine result = ParseArchiveCommandLine({"fetch-satnogs"});
+    EXPECT_EQ(result.action, Action::UsageError);
+    EXPECT_EQ(result.error, refusal.error);
+    EXPECT_EQ(ParseArchiveCommandLine({"fetch-satnogs", "--norad", "1"}).action, Action::FetchSatnogs)
+        << "a station file is not read when --norad is given";
   }
 }
 

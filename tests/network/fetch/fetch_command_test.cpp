@@ -7,6 +7,8 @@
 
 #include "archive_fixtures.h"
 #include "archive_run.h"
+#include "network/station_file.h"
+#include "scoped_environment.h"
 #include "standin_server.h"
 
 namespace qelta::cli {
@@ -167,6 +169,32 @@ TEST_F(FetchTest, FetchingAgainAsksOnlyForWhatIsNewerAndAddsNothingTwice) {
                            ", satellite 99999: 2 pages, 5 frames, 4 beacons found, 0 new, 4 already archived, "
                            "1 frames not beacons (1 another station)\n");
   EXPECT_NE(Stats(Db()).find("beacons: 6\n"), std::string::npos);
+}
+
+// Without --norad the satellite is the station file's, as for --forward;
+// --norad wins over the file.
+TEST_F(FetchTest, FetchesTheSatelliteOfTheStationFileUnlessGivenOne) {
+  const auto server = Serve(NineFrames());
+  const testing::ScopedEnvironment configHome("XDG_CONFIG_HOME", m_dir.File("config"));
+  const auto stationOf = [this](std::int64_t norad) {
+    network::Station station;
+    station.norad = norad;
+    network::WriteStationFile(m_dir.File("config/QELTA/station.conf"), station);
+  };
+  stationOf(11111);
+  const RunResult given = Fetch(server->Url());
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.out, NineFramesLine(server->Url(), "6 beacons found, 5 new, 1 already archived"));
+
+  stationOf(99999);
+  testing::WriteFile(m_dir.File("token"), std::string(Token) + "\n");
+  const std::string db = m_dir.File("station.sqlite");
+  const RunResult fromFile =
+      RunArchive({"--db", db, "fetch-satnogs", "--url", server->Url(), "--token-file", m_dir.File("token")});
+  EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+  EXPECT_EQ(fromFile.out, NineFramesLine(server->Url(), "6 beacons found, 5 new, 1 already archived"));
+  EXPECT_EQ(Values(db), Values(Db()));
+  for (const std::string& request : Requests()) EXPECT_NE(request.find("satellite=99999"), std::string::npos);
 }
 
 TEST_F(FetchTest, EndsAtA404AsAtALastPage) {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "archive/network_export.h"
 #include "model/error.h"
 
 namespace qelta::network {
@@ -53,7 +54,7 @@ FetchedFrame ReadFrame(const QJsonValue& value, qsizetype index) {
   const QJsonObject object = value.toObject();
   const QJsonValue hex = object.value(QStringLiteral("frame"));
   if (!hex.isString()) throw QeltaError(Ordinal(index) + ": 'frame' is " + KindOf(hex) + ", not a hex string");
-  auto frame = KissFrameFromHex(hex.toString().toStdString());
+  auto frame = archive::KissFrameFromHex(hex.toString().toStdString());
   if (!frame) throw QeltaError(Ordinal(index) + ": 'frame' " + Quoted(hex.toString()) + " is not hexadecimal bytes");
   const QJsonValue time = object.value(QStringLiteral("timestamp"));
   if (!time.isString()) throw QeltaError(Ordinal(index) + ": 'timestamp' is " + KindOf(time) + ", not a time");
