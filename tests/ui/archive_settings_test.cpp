@@ -97,7 +97,7 @@ TEST_F(ArchiveSettingsTest, TheChoiceIsUsedFromThenOnAndKeptForTheNextStart) {
   EXPECT_EQ(InUse(), first);
   const std::string place = settingsDir.File("mission/archive.sqlite");  // its folder is not there yet
   Choose(place);
-  EXPECT_EQ(Status(), "archive now '" + place + "' (no archive there yet: the first add makes it)");
+  EXPECT_EQ(Status(), "archive now '" + place + "' (new: made by the first add)");
   EXPECT_EQ(Remembered(), place);
   Open(CountingLog("a.kss", 1, 3));
   WaitForFeed();
@@ -116,7 +116,7 @@ TEST_F(ArchiveSettingsTest, TheChoiceIsUsedFromThenOnAndKeptForTheNextStart) {
 
   // An existing archive is named as it is; empty goes back to the user's own.
   Choose(first);
-  EXPECT_EQ(Status(), "archive now '" + first + "' (no archive there yet: the first add makes it)");
+  EXPECT_EQ(Status(), "archive now '" + first + "' (new: made by the first add)");
   Choose(place);
   EXPECT_EQ(Status(), "archive now '" + place + "'");
   Choose("");
@@ -136,6 +136,31 @@ TEST_F(ArchiveSettingsTest, AnOpenTrendsWindowFollowsTheNewPlace) {
   // And it watches the new place: another program's add shows.
   archive::Archive(other).AddLog(CountingLog("one.kss", 20, 1));
   EXPECT_TRUE(WaitForTrends(*trends, 6));
+
+  // A place with nothing to read yet shows nothing of the one before.
+  const std::string fresh = settingsDir.File("fresh.sqlite");
+  Choose(fresh);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !trends->Reading(); }, WaitMs));
+  EXPECT_EQ(trends->Series().Table().Size(), 0u);
+  EXPECT_EQ(trends->ReadoutText().toStdString(),
+            "cannot read the archive '" + fresh + "': no archive at '" + fresh + "'");
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+// An archive of an older schema is a place to add to: choosing it changes
+// nothing in it, the next add upgrades it.
+TEST_F(ArchiveSettingsTest, AnOlderArchiveIsTakenAndLeftAsItIsUntilTheNextAdd) {
+  const std::string older = settingsDir.File("older.sqlite");
+  std::filesystem::copy_file(std::string(QELTA_TEST_DATA_DIR) + "/archives/schema4.sqlite", older);
+  const std::string before = qelta::testing::ReadFile(older);
+  Choose(older);
+  EXPECT_EQ(Status(), "archive now '" + older + "' (older: the next add upgrades it)");
+  EXPECT_EQ(qelta::testing::ReadFile(older), before);
+  Open(CountingLog("a.kss", 1, 2));
+  WaitForFeed();
+  const archive::ArchiveStats stats = archive::Archive(older, archive::ArchiveAccess::Read).Stats();
+  EXPECT_EQ(stats.beacons, 4 + 2);  // the fixture's four (schema4.stats.txt) and the new ones
+  EXPECT_EQ(stats.logs, 3 + 1);
 }
 
 TEST_F(ArchiveSettingsTest, AnArchiveGivenForTheRunWinsAndTheChoiceWaitsForTheNextStart) {
@@ -144,8 +169,7 @@ TEST_F(ArchiveSettingsTest, AnArchiveGivenForTheRunWinsAndTheChoiceWaitsForTheNe
   Restart();
   const std::string place = settingsDir.File("chosen.sqlite");
   Choose(place);
-  EXPECT_EQ(Status(), "archive '" + place +
-                          "' from the next start (no archive there yet: the first add makes it); this run keeps '" +
+  EXPECT_EQ(Status(), "archive '" + place + "' from the next start (new: made by the first add); this run keeps '" +
                           given + "', given with --db");
   EXPECT_EQ(placesShown.back().given.toStdString(), given);
   Open(CountingLog("a.kss", 1, 2));

@@ -74,7 +74,7 @@ TEST_F(ServerArchiveTest, TheWindowAddsToAServerAndAnOpenTrendsWindowFollowsIt) 
   ASSERT_NE(trends, nullptr);
   Trigger("MenuArchiveSettings");
   WaitForFeed();
-  EXPECT_EQ(Status(), "archive now '" + Shown() + "' (no archive there yet: the first add makes it)");
+  EXPECT_EQ(Status(), "archive now '" + Shown() + "' (new: made by the first add)");
 
   Open(MakeLog("a.kss", Beacons(Counting(1, 3))));
   WaitForFeed();

@@ -38,9 +38,9 @@ QString Quoted(const QString& location) { return QStringLiteral("'%1'").arg(Show
 QString FindingNote(ArchiveProbe::Finding finding) {
   switch (finding) {
     case ArchiveProbe::Finding::Nothing:
-      return QStringLiteral(" (no archive there yet: the first add makes it)");
+      return QStringLiteral(" (new: made by the first add)");
     case ArchiveProbe::Finding::Older:
-      return QStringLiteral(" (made by an older QELTA: the next add upgrades it)");
+      return QStringLiteral(" (older: the next add upgrades it)");
     default:
       return {};
   }

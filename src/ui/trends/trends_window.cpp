@@ -207,6 +207,11 @@ void TrendsWindow::SetArchivePath(const QString& location) {
   if (location == m_seams.archivePath) return;
   m_seams.archivePath = location;
   Watch();
+  // Nothing of the archive before stays on view, even should the new one
+  // not be read.
+  m_series = TrendSeries();
+  m_chart->Show(&m_series, false);
+  ShowSummaries();
   // Another archive: its first read may put it on satellite time again.
   m_firstRead = true;
   Reread(false);
