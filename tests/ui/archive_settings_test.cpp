@@ -187,7 +187,7 @@ TEST_F(ArchiveSettingsTest, APlaceThatCannotBeUsedIsToldAndThePlaceBeforeStays) 
   const std::string notes = MakeLog("notes.txt", {'n', 'o', 't', 'e', 's', '\n'});
   struct Case {
     std::string place;
-    std::string told;  // after "archive settings not changed: "
+    std::string told;  // after the place that stays
   };
   const Case cases[] = {
       {notes, "archive '" + notes + "': not a QELTA archive (not an SQLite database); left unchanged"},
@@ -199,7 +199,7 @@ TEST_F(ArchiveSettingsTest, APlaceThatCannotBeUsedIsToldAndThePlaceBeforeStays) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.place);
     Choose(c.place);
-    EXPECT_EQ(Status(), "archive settings not changed: " + c.told + "; the archive stays '" + first + "'");
+    EXPECT_EQ(Status(), "archive settings not changed (the archive stays '" + first + "'): " + c.told);
     EXPECT_EQ(InUse(), first);
     EXPECT_EQ(Remembered(), first);
     EXPECT_EQ(qelta::testing::ReadFile(notes), "notes\n");
