@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "archive/archive.h"
 #include "archive/archive_file.h"
@@ -145,6 +146,31 @@ TEST_F(ArchiveSettingsTest, AnOpenTrendsWindowFollowsTheNewPlace) {
   EXPECT_EQ(trends->ReadoutText().toStdString(),
             "cannot read the archive '" + fresh + "': no archive at '" + fresh + "'");
   EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+// A pass under way holds its earlier batches in the archive it began in:
+// it ends there; what comes after goes to the new place.
+TEST_F(ArchiveSettingsTest, APassUnderWayStaysWithTheArchiveItBeganIn) {
+  const std::string log = CountingLog("pass.kss", 1, 2);
+  dialogAnswers.push_back(QString::fromStdString(log));
+  Trigger("MenuFileFollow");
+  ASSERT_TRUE(window->IsLive()) << Status();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(first) && Archived(first) == 2; }, WaitMs));
+  const std::string place = settingsDir.File("next.sqlite");
+  Choose(place);
+  {
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    const Bytes more = uitest::Beacons({CurrentBeacon(300), CurrentBeacon(400)});
+    out.write(reinterpret_cast<const char*>(more.data()), static_cast<std::streamsize>(more.size()));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->Records().TlmCount() == 4u; }, WaitMs));
+  Trigger("MenuFileStop");
+  WaitForFeed();
+  EXPECT_EQ(Archived(first), 4);
+  EXPECT_FALSE(std::filesystem::exists(place));
+  Open(CountingLog("after.kss", 10, 3));
+  WaitForFeed();
+  EXPECT_EQ(Archived(place), 3);
 }
 
 // An archive of an older schema is a place to add to: choosing it changes
