@@ -35,7 +35,8 @@ struct ArchiveFeed::LiveState {
   std::deque<archive::LiveBatch> waiting;  // in order; the first failed last time
   // The archive file the pass went into first: another file in its place
   // (deleted, replaced) lacks the pass's earlier beacons, so the pass is
-  // not archived further there and its log is left for a later add.
+  // not archived further there and its log is left for a later add. (A
+  // server's database has no such mark to look at cheaply: not checked.)
   std::optional<std::pair<dev_t, ino_t>> file;
   bool abandoned = false;
 
