@@ -35,11 +35,11 @@ class ArchiveController : public QObject {
   // in the settings and used from then on (a place given for this run
   // stays, the choice waits for the next start); one that cannot is told,
   // and the place before stays. The outcome comes as notice().
+  void Choose(const QString& location);
   // Archive > Add Loaded Logs, kept in the settings.
   bool AddsLoaded() const { return m_addsLoaded; }
   void SetAddsLoaded(bool on);
   // Where the live pass's batches are taken from.
-  void Choose(const QString& location);
   void SetLiveBatches(std::function<std::vector<archive::LiveBatch>()> take) { m_takeBatches = std::move(take); }
 
   // Adds the log when Add Loaded Logs is checked.
@@ -69,11 +69,12 @@ class ArchiveController : public QObject {
   void OnChecked(const QString& location, const ArchiveProbe& probe);
 
   QString m_settingsFile;
-  QString m_given;
-  QString m_chosen;
-  // The choice being looked at: only the newest counts.
-  QString m_checking;
+  QString m_given;   // for this run
+  QString m_chosen;  // as kept in the settings
+  // The newest choice being looked at, as it will be kept, and the place
+  // it names (the user's own for an empty one); an older answer is dropped.
   QString m_checkingChoice;
+  QString m_checking;
   ArchiveFeed* m_feed;
   bool m_addsLoaded;
   std::function<std::vector<archive::LiveBatch>()> m_takeBatches;
