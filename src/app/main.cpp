@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QScreen>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 
+#include "network/outbox.h"
 #include "ui/live/window_start.h"
 #include "ui/main/main_window.h"
 #include "ui/panels/satellite_picture.h"
@@ -28,6 +31,10 @@ void Begin(qelta::ui::MainWindow& window, const qelta::ui::WindowStart& start) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // An archive on a server that does not answer holds the window's archive
+  // threads, and its exit, no longer than this (libpq's own default is to
+  // wait as long as the network does). Set before any thread starts.
+  setenv("PGCONNECT_TIMEOUT", "10", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("QELTA"));
   QApplication::setWindowIcon(qelta::ui::SatelliteIcon());
@@ -39,7 +46,17 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
-  qelta::ui::MainWindow window;
+  qelta::ui::WindowSeams seams;
+  seams.archivePath = start->archive;
+  if (!seams.archivePath.isEmpty()) {
+    // The outbox stays the user's own, wherever this run's archive is.
+    try {
+      seams.outboxPath = QString::fromStdString(qelta::network::DefaultOutboxPath());
+    } catch (const std::exception&) {
+      // No home for it: forwarding says so when it starts.
+    }
+  }
+  qelta::ui::MainWindow window(seams);
   window.adjustSize();
   window.move(window.screen()->availableGeometry().center() - window.rect().center());
   window.show();

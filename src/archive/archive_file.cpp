@@ -181,7 +181,7 @@ std::unique_ptr<SqlConnection> OpenArchiveFile(const std::string& path, ArchiveA
   }
   const int headerVersion = CheckHeader(path);
   if (access == ArchiveAccess::Read && headerVersion < CurrentSchemaVersion)
-    throw QeltaError(TooOld(path, headerVersion));
+    throw ArchiveTooOld(TooOld(path, headerVersion));
   const bool writing = access == ArchiveAccess::ReadWrite;
   if (writing && !fs::exists(path + "-wal", error)) CheckUntouched(path);
   // Read-write even for reading: the last connection to close removes the
@@ -190,7 +190,7 @@ std::unique_ptr<SqlConnection> OpenArchiveFile(const std::string& path, ArchiveA
   db.SetBusyTimeout(BusyTimeoutMs);
   const auto version = db.QueryInt("PRAGMA user_version");
   if (version > CurrentSchemaVersion) throw QeltaError(TooNew(path, version));
-  if (!writing && version < CurrentSchemaVersion) throw QeltaError(TooOld(path, version));
+  if (!writing && version < CurrentSchemaVersion) throw ArchiveTooOld(TooOld(path, version));
   if (!writing && !HasTables(db)) throw QeltaError(Quote(path) + ": damaged archive (tables missing); left unchanged");
   // Ours are made in WAL mode; a reader never sets it, as that would write.
   if (writing) db.Execute("PRAGMA journal_mode = WAL");

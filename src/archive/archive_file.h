@@ -4,10 +4,18 @@
 #include <string>
 
 #include "archive/sql/sql_connection.h"
+#include "model/error.h"
 
 namespace qelta::archive {
 
 enum class ArchiveAccess { ReadWrite, Read };
+
+// An archive of an older schema opened for reading: only an add upgrades
+// it, so it is a place to add to but not yet to read.
+class ArchiveTooOld : public QeltaError {
+ public:
+  using QeltaError::QeltaError;
+};
 
 // The archive at path. For writing: created (with its folders) when there
 // is none, upgraded in one transaction when it is of an older schema. For

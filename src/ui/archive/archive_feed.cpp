@@ -9,7 +9,9 @@
 #include "archive/archive.h"
 #include "archive/open_archive.h"
 #include "model/error.h"
+#include "ui/archive/archive_probe.h"
 #include "ui/archive/archive_trouble.h"
+#include "ui/common/archive_location.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -26,16 +28,20 @@ std::optional<std::pair<dev_t, ino_t>> FileAt(const std::string& path) {
 }  // namespace
 
 struct ArchiveFeed::LiveState {
+  // Where the pass goes: the archive of its start, to its end.
+  QString location;
   std::optional<archive::Archive> archive;
   archive::GrowingLog log;
   std::deque<archive::LiveBatch> waiting;  // in order; the first failed last time
   // The archive file the pass went into first: another file in its place
   // (deleted, replaced) lacks the pass's earlier beacons, so the pass is
-  // not archived further there and its log is left for a later add.
+  // not archived further there and its log is left for a later add. (A
+  // server's database has no such mark to look at cheaply: not checked.)
   std::optional<std::pair<dev_t, ino_t>> file;
   bool abandoned = false;
 
-  void Reset() {
+  void Reset(const QString& passLocation = {}) {
+    location = passLocation;
     archive.reset();
     log = archive::GrowingLog();
     waiting.clear();
@@ -45,14 +51,14 @@ struct ArchiveFeed::LiveState {
 
   // Writes the waiting batches in order; returns what they added, or
   // throws with the first batch that fails still waiting.
-  ArchiveChange Write(const std::string& archivePath) {
+  ArchiveChange Write() {
     ArchiveChange change;
     while (!waiting.empty() && !abandoned) {
       const archive::LiveBatch& batch = waiting.front();
       try {
         if (batch.startsOver) log.StartOver();
-        if (!archive) archive.emplace(archivePath);
-        CheckSameFile(archivePath);
+        if (!archive) archive.emplace(archive::OpenArchive(ToLocationString(location)));
+        if (!IsServerLocation(location)) CheckSameFile(ToLocationString(location));
         change += archive->AddToGrowingLog(log, batch.log, [&](const archive::Archive::ReceptionSink& sink) {
           for (const archive::LiveReception& r : batch.receptions) sink({r.frame, r.satTime, r.offset, r.receivedMs});
         });
@@ -110,36 +116,47 @@ void ArchiveFeed::Post(const std::function<void()>& work) {
       Qt::QueuedConnection);
 }
 
-QString ArchiveFeed::Problem(const std::exception& e) const {
-  return ArchiveTrouble(m_archivePath, QString::fromStdString(e.what()));
+QString ArchiveFeed::Problem(const QString& location, const std::exception& e) {
+  return WithoutPasswordsOf(location, ArchiveTrouble(ShownLocation(location), QString::fromStdString(e.what())));
 }
 
 void ArchiveFeed::Add(const QString& logPath) {
-  const std::string archivePath = m_archivePath.toStdString();
-  Post([this, archivePath, logPath] {
+  Post([this, location = m_archivePath, logPath] {
     ArchiveChange change;
     QString problem;
     try {
-      archive::Archive archive = archive::OpenArchive(archivePath);
-      change += archive.AddLog(logPath.toStdString());
+      archive::Archive archive = archive::OpenArchive(ToLocationString(location));
+      change += archive.AddLog(ToPathString(logPath));
     } catch (const std::exception& e) {
-      problem = Problem(e);
+      problem = Problem(location, e);
     }
     QMetaObject::invokeMethod(
         this, [this, logPath, change, problem] { Report(logPath, change, problem); }, Qt::QueuedConnection);
   });
 }
 
+void ArchiveFeed::Check(const QString& location) {
+  Post([this, location] {
+    const ArchiveProbe probe = ProbeArchive(location);
+    QMetaObject::invokeMethod(
+        this,
+        [this, location, probe] {
+          --m_pending;
+          if (!m_closing) emit checked(location, probe);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void ArchiveFeed::BeginLive() {
   QMetaObject::invokeMethod(
-      m_worker, [this] { m_liveState->Reset(); }, Qt::QueuedConnection);
+      m_worker, [this, location = m_archivePath] { m_liveState->Reset(location); }, Qt::QueuedConnection);
 }
 
 void ArchiveFeed::AddLive(archive::LiveBatch batch) {
   const QString logPath = FromPathString(batch.log.path);
   auto shared = std::make_shared<archive::LiveBatch>(std::move(batch));
-  const std::string archivePath = m_archivePath.toStdString();
-  Post([this, shared, logPath, archivePath] {
+  Post([this, shared, logPath] {
     if (m_liveState->abandoned) {
       QMetaObject::invokeMethod(
           this, [this] { Report({}, {}, {}); }, Qt::QueuedConnection);
@@ -149,9 +166,9 @@ void ArchiveFeed::AddLive(archive::LiveBatch batch) {
     ArchiveChange change;
     QString problem;
     try {
-      change = m_liveState->Write(archivePath);
+      change = m_liveState->Write();
     } catch (const std::exception& e) {
-      problem = Problem(e);
+      problem = Problem(m_liveState->location, e);
     }
     QMetaObject::invokeMethod(
         this, [this, logPath, change, problem] { Report(logPath, change, problem); }, Qt::QueuedConnection);
@@ -159,14 +176,13 @@ void ArchiveFeed::AddLive(archive::LiveBatch batch) {
 }
 
 void ArchiveFeed::EndLive() {
-  const std::string archivePath = m_archivePath.toStdString();
-  Post([this, archivePath] {
+  Post([this] {
     QString problem;
     if (!m_liveState->waiting.empty() && !m_liveState->abandoned) {
       try {
-        m_liveState->Write(archivePath);
+        m_liveState->Write();
       } catch (const std::exception& e) {
-        problem = Problem(e);
+        problem = Problem(m_liveState->location, e);
       }
     }
     m_liveState->Reset();

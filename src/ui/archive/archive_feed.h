@@ -11,6 +11,7 @@
 
 #include "archive/archive.h"
 #include "archive/live_batch.h"
+#include "ui/archive/archive_probe.h"
 
 namespace qelta::ui {
 
@@ -27,7 +28,8 @@ struct ArchiveChange {
 };
 
 // Adds logs and live passes to the mission archive on a thread of its own,
-// one after the other, so a load or a pass never waits for the archive.
+// one after the other, so a load or a pass never waits for the archive (a
+// file, or a server however slow to answer).
 // Each log add opens the archive afresh: a problem that is put right (a
 // full disk, a folder in the way) is over at the next add. A live pass
 // keeps it open from batch to batch (opening checks the whole file) and
@@ -40,6 +42,7 @@ class ArchiveFeed : public QObject {
   // goes; what is still under way then gives up.
   static constexpr std::chrono::milliseconds FinishTime{500};
 
+  // archivePath: a file's path or a server's URI.
   ArchiveFeed(QString archivePath, QObject* parent = nullptr);
   // Waits up to FinishTime for the adds and batches asked for, so that a
   // pass closed straight after its last beacon is archived whole; then the
@@ -49,7 +52,13 @@ class ArchiveFeed : public QObject {
   ~ArchiveFeed() override;
 
   const QString& ArchivePath() const { return m_archivePath; }
+  // Adds from now on go to the archive at location; a live pass under way
+  // stays with the archive it began in, which holds its earlier batches.
+  void SetArchivePath(const QString& location) { m_archivePath = location; }
   void Add(const QString& logPath);
+  // Looks at what is at location, after the adds asked for before; the
+  // answer comes as checked().
+  void Check(const QString& location);
 
   // A live pass's log, added batch by batch (see archive::GrowingLog): a
   // batch that fails is tried again, in order, with the next one; the
@@ -69,12 +78,14 @@ class ArchiveFeed : public QObject {
   // it took (a beacon heard again may give an earlier reception time).
   void added(const QString& logPath, qint64 newBeacons, qint64 receptions);
   void failed(const QString& message);
+  void checked(const QString& location, const qelta::ui::ArchiveProbe& probe);
 
  private:
   struct LiveState;
   void Post(const std::function<void()>& work);
   void Report(const QString& logPath, ArchiveChange change, const QString& problem);
-  QString Problem(const std::exception& e) const;
+  // The archive's words, the place named without its password.
+  static QString Problem(const QString& location, const std::exception& e);
 
   QString m_archivePath;
   QThread m_thread;

@@ -10,6 +10,10 @@ const QString NotArchived = QStringLiteral("; not archived: ");
 QString ArchiveTrouble(const QString& archivePath, const QString& reason) {
   const QString quoted = QStringLiteral("'%1'").arg(archivePath);
   if (!archivePath.isEmpty() && reason.startsWith(quoted)) return QStringLiteral("archive ") + reason;
+  // A server's words name it unquoted.
+  if (const QString named = archivePath + QStringLiteral(": "); !archivePath.isEmpty() && reason.startsWith(named)) {
+    return QStringLiteral("archive %1: %2").arg(quoted, reason.mid(named.size()));
+  }
   return QStringLiteral("archive %1: %2").arg(quoted, reason);
 }
 

@@ -7,8 +7,9 @@
 
 namespace qelta::ui {
 
-// "archive '/a/archive.sqlite': reason", the path named once even where the
-// archive's reason names it already.
+// "archive '/a/archive.sqlite': reason", the place named once even where the
+// archive's reason names it already. archivePath is the place as it may be
+// shown: a server without its password.
 QString ArchiveTrouble(const QString& archivePath, const QString& reason);
 
 // Why the window has no archive at all: no folder to keep it in.

@@ -27,4 +27,18 @@ QString AskForLogPath(QWidget* parent, const QString& startFolder) {
   return dialog.selectedFiles().front();
 }
 
+QString AskForArchiveFile(QWidget* parent, const QString& startFolder) {
+  QFileDialog dialog(parent);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // A name not there yet is a new archive.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setWindowTitle(QStringLiteral("Archive"));
+  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+  if (!startFolder.isEmpty()) dialog.setDirectory(startFolder);
+  dialog.setNameFilters({QStringLiteral("Archives (*.sqlite *.db)"), QStringLiteral("All Files (*)")});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
 }  // namespace qelta::ui

@@ -24,4 +24,9 @@ void PrepareOpenDialog(QFileDialog& dialog, const QString& startFolder = {});
 // The dialog the window uses outside tests.
 QString AskForLogPath(QWidget* parent, const QString& startFolder);
 
+// Asks for an archive file, there already or a new one's name; empty when
+// the user cancels. Archive Settings... holds one so tests can answer.
+using ArchiveFileDialog = std::function<QString(QWidget* parent, const QString& startFolder)>;
+QString AskForArchiveFile(QWidget* parent, const QString& startFolder);
+
 }  // namespace qelta::ui

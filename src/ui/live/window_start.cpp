@@ -40,10 +40,16 @@ std::optional<WindowStart> ParseWindowStart(const QStringList& args, QString* er
       *error = QStringLiteral("one log or source at a time: '%1'").arg(arg);
       return std::nullopt;
     }
-    if (arg == "--connect" || arg == "--follow" || arg == "--record") {
+    if (arg == "--connect" || arg == "--follow" || arg == "--record" || arg == "--db") {
       const std::optional<QString> value = ValueOf(args, i, error);
       if (!value) return std::nullopt;
-      if (arg == "--record") {
+      if (arg == "--db") {
+        if (value->isEmpty()) {
+          *error = QStringLiteral("--db needs a path or a postgresql:// URI");
+          return std::nullopt;
+        }
+        start.archive = *value;
+      } else if (arg == "--record") {
         start.recordFolder = *value;
       } else if (arg == "--connect") {
         start.action = WindowStart::Action::Connect;

@@ -9,6 +9,7 @@
 
 #include "export/tlm_writer.h"
 #include "model/record_store.h"
+#include "ui/archive/archive_settings_dialog.h"
 #include "ui/main/client_area.h"
 #include "ui/main/event_yield.h"
 #include "ui/main/menus.h"
@@ -53,13 +54,16 @@ struct WindowSeams {
   std::chrono::milliseconds yieldInterval = EventYield::DefaultInterval;
   char decimalSeparator = SystemDecimalSeparator();
   // The archive Archive > Add Loaded Logs adds to and View > Trends...
-  // shows; empty: the user's own.
+  // shows for this run (--db): a file's path or a server's URI. It goes
+  // before the one chosen in Archive > Archive Settings...; empty: that
+  // one, else the user's own.
   QString archivePath;
+  ArchiveSettingsSeam archiveDialog = AskForArchivePlace;
   // Empty: the Trends window's own file dialog.
   std::function<QString(QWidget*)> saveCsvDialog;
   StationDialogSeam stationDialog = AskForStation;
-  // The outbox of forwarding; empty: beside archivePath when that is
-  // given, else the user's own.
+  // The outbox of forwarding; empty: beside archivePath when that is a
+  // file, else the user's own.
   QString outboxPath;
 };
 
@@ -128,6 +132,7 @@ class MainWindow : public QMainWindow {
   void ChartArrivals(const LiveArrivals& arrivals);
   void WireArchive();
   void OnArchiveTrouble(const QString& message);
+  void OnArchiveSettings();
   void OnTrends();
   void WireStation();
   void OnStation();

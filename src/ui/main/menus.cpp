@@ -63,6 +63,8 @@ void BuildArchiveMenu(QMenuBar* bar, MenuActions& actions) {
   actions.addLoadedLogs = AddItem(archive, "MenuArchiveAddLoaded", "Add Loaded Logs");
   actions.addLoadedLogs->setCheckable(true);
   actions.addLoadedLogs->setChecked(true);
+  archive->addSeparator();
+  actions.archiveSettings = AddItem(archive, "MenuArchiveSettings", "Archive Settings...");
 }
 
 void BuildStationMenu(QMenuBar* bar, MenuActions& actions) {

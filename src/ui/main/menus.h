@@ -30,8 +30,10 @@ struct MenuActions {
 
   // View: Trends..., the mission archive over time.
   QAction* trends = nullptr;
-  // Archive: Add Loaded Logs, checkable, after every other menu.
+  // Archive: Add Loaded Logs, checkable, after every other menu; then
+  // Archive Settings..., where the archive is.
   QAction* addLoadedLogs = nullptr;
+  QAction* archiveSettings = nullptr;
   // Station: Station..., the station and forwarding to the network's
   // database, after Archive.
   QAction* station = nullptr;

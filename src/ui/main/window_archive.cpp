@@ -1,6 +1,6 @@
-// How the main window shows the mission archive: Archive > Add Loaded Logs
-// and View > Trends... wired to the archive controller, its trouble to the
-// status line.
+// How the main window shows the mission archive: Archive > Add Loaded
+// Logs, Archive Settings... and View > Trends... wired to the archive
+// controller, its trouble and its word on a new place to the status line.
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,6 +20,17 @@ void MainWindow::WireArchive() {
     if (m_trends != nullptr) m_trends->Refresh();
   });
   connect(m_actions.trends, &QAction::triggered, this, &MainWindow::OnTrends);
+  connect(m_actions.archiveSettings, &QAction::triggered, this, &MainWindow::OnArchiveSettings);
+  connect(m_archive, &ArchiveController::notice, this, &MainWindow::SetStatus);
+  // An open Trends window shows the new place at once, as it stands.
+  connect(m_archive, &ArchiveController::locationChanged, this, [this](const QString& location) {
+    if (m_trends != nullptr) m_trends->SetArchivePath(location);
+  });
+}
+
+void MainWindow::OnArchiveSettings() {
+  const std::optional<QString> chosen = m_seams.archiveDialog(this, m_archive->Place());
+  if (chosen) m_archive->Choose(*chosen);
 }
 
 void MainWindow::OnTrends() {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include "ui/common/archive_location.h"
 #include "ui/live/live_controller.h"
 #include "ui/main/main_window.h"
 #include "ui/station/station_forwarding.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::string OutboxFor(const WindowSeams& seams) {
   if (!seams.outboxPath.isEmpty()) return seams.outboxPath.toStdString();
-  if (seams.archivePath.isEmpty()) return {};
+  if (seams.archivePath.isEmpty() || IsServerLocation(seams.archivePath)) return {};
   return (QFileInfo(seams.archivePath).absolutePath() + QStringLiteral("/outbox.sqlite")).toStdString();
 }
 

@@ -1,37 +1,21 @@
 #include "ui/trends/trend_reader.h"
 
-#include <QCoreApplication>
 #include <exception>
 #include <utility>
 
 #include "archive/archive.h"
 #include "archive/open_archive.h"
+#include "ui/common/archive_location.h"
+#include "ui/common/worker_thread.h"
 
 namespace qelta::ui {
-namespace {
-
-// Outlives its reader when a window closes during a read; whoever deletes
-// it (itself once finished, or the application quitting) waits for the
-// read, which gives up at once, so no thread is left running into the
-// program's exit and the exit does not wait for a long read.
-class TrendReadThread : public QThread {
- public:
-  ~TrendReadThread() override {
-    giveUp = true;
-    quit();
-    wait();
-  }
-
-  std::atomic<bool> giveUp = false;
-};
-
-}  // namespace
 
 void TrendReadWorker::Run(const TrendRequest& request) {
   TrendReadResult result;
   const archive::GiveUpScope scope(m_giveUp);
   try {
-    archive::Archive archive = archive::OpenArchive(request.archivePath.toStdString(), archive::ArchiveAccess::Read);
+    archive::Archive archive =
+        archive::OpenArchive(ToLocationString(request.archivePath), archive::ArchiveAccess::Read);
     auto series = std::make_shared<TrendSeries>();
     series->Take(archive::ReadTrends(archive, request.channels), request.axis);
     if (request.satelliteWhenUndated && request.axis == archive::TrendAxis::ReceptionTime && series->Placed() == 0 &&
@@ -45,18 +29,17 @@ void TrendReadWorker::Run(const TrendRequest& request) {
   emit done(result);
 }
 
-TrendReader::TrendReader(QObject* parent)
-    : QObject(parent),
-      m_thread(new TrendReadThread),
-      m_worker(new TrendReadWorker(static_cast<TrendReadThread*>(m_thread.data())->giveUp)) {
+// The thread outlives its reader when a window closes during a read (see
+// WorkerThread): the program's exit neither waits for a long read nor
+// leaves one running.
+TrendReader::TrendReader(QObject* parent) : QObject(parent) {
   qRegisterMetaType<TrendReadResult>();
-  m_thread->setParent(QCoreApplication::instance());
-  m_worker->moveToThread(m_thread);
-  connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-  connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+  auto* thread = new WorkerThread;
+  m_thread = thread;
+  m_worker = new TrendReadWorker(thread->giveUp);
   // Across threads: a reader deleted meanwhile is disconnected first.
   connect(m_worker, &TrendReadWorker::done, this, &TrendReader::OnDone, Qt::QueuedConnection);
-  m_thread->start(QThread::LowPriority);
+  thread->Run(m_worker);
 }
 
 TrendReader::~TrendReader() {

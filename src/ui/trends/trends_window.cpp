@@ -15,6 +15,7 @@
 #include "format/utc_time.h"
 #include "format/value_forms.h"
 #include "model/channel_catalogue.h"
+#include "ui/common/archive_location.h"
 #include "ui/common/qt_text.h"
 #include "ui/trends/trend_export.h"
 #include "ui/trends/trends_settings.h"
@@ -66,10 +67,10 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
       m_axisPicker(new QComboBox(this)),
       m_readout(new QLabel(this)),
       m_reader(new TrendReader(this)),
-      m_watch(new ArchiveWatch(m_seams.archivePath, m_seams.watchInterval, this)),
+      m_watch(nullptr),
       m_refreshLater(new QTimer(this)) {
   m_refreshLater->setSingleShot(true);
-  connect(m_watch, &ArchiveWatch::changed, this, &TrendsWindow::Refresh);
+  Watch();
   connect(m_refreshLater, &QTimer::timeout, this, [this] { Reread(true); });
   setObjectName(QStringLiteral("TrendsWindow"));
   setWindowTitle(QStringLiteral("Trends"));
@@ -196,6 +197,28 @@ archive::TrendAxis TrendsWindow::ChosenAxis() const {
   return static_cast<archive::TrendAxis>(m_axisPicker->currentData().toInt());
 }
 
+void TrendsWindow::Watch() {
+  delete m_watch;
+  m_watch = new ArchiveWatch(m_seams.archivePath, m_seams.watchInterval, this);
+  connect(m_watch, &ArchiveWatch::changed, this, &TrendsWindow::Refresh);
+}
+
+void TrendsWindow::SetArchivePath(const QString& location) {
+  if (location == m_seams.archivePath) return;
+  m_seams.archivePath = location;
+  Watch();
+  // Nothing of the archive before stays on view, even should the new one
+  // not be read.
+  m_series = TrendSeries();
+  m_chart->Show(&m_series, false);
+  ShowSummaries();
+  // Another archive: its first read may put it on satellite time again.
+  m_firstRead = true;
+  Reread(false);
+}
+
+QString TrendsWindow::ArchiveName() const { return ShownLocation(m_seams.archivePath); }
+
 void TrendsWindow::Refresh() {
   if (m_refreshLater->isActive()) return;
   const qint64 gap = std::max(MinRefreshGapMs, RefreshGapPerReadMs * m_lastReadMs);
@@ -220,7 +243,7 @@ void TrendsWindow::Reread(bool keepRange) {
   // A refresh following the archive leaves the readout alone until its
   // count comes in.
   if (!keepRange) {
-    ShowInReadout(QStringLiteral("reading the archive '%1' ...").arg(m_seams.archivePath), true);
+    ShowInReadout(QStringLiteral("reading the archive '%1' ...").arg(ArchiveName()), true);
   }
 }
 
@@ -239,8 +262,8 @@ void TrendsWindow::OnRead(const std::shared_ptr<TrendSeries>& series) {
   if (m_series.Axis() != ChosenAxis()) m_series.SetAxis(ChosenAxis());
   m_chart->Show(&m_series, keepRange && m_series.Placed() > 0);
   if (m_readoutIsCount) {
-    ShowInReadout(
-        QStringLiteral("%1 beacons in the archive '%2'").arg(m_series.Table().Size()).arg(m_seams.archivePath), true);
+    ShowInReadout(QStringLiteral("%1 beacons in the archive '%2'").arg(m_series.Table().Size()).arg(ArchiveName()),
+                  true);
   }
   emit shown();
 }
@@ -251,7 +274,9 @@ void TrendsWindow::ShowInReadout(const QString& text, bool count) {
 }
 
 void TrendsWindow::OnReadFailed(const QString& problem) {
-  ShowInReadout(QStringLiteral("cannot read the archive '%1': %2").arg(m_seams.archivePath, problem), true);
+  ShowInReadout(QStringLiteral("cannot read the archive '%1': %2")
+                    .arg(ArchiveName(), WithoutPasswordsOf(m_seams.archivePath, problem)),
+                true);
 }
 
 QString TrendsWindow::SummaryText(int slot) const {
@@ -317,10 +342,12 @@ QString TrendsWindow::ExportVisible(const QString& path) {
     ids.push_back(m_series.Table().order[beacon]);
   }
   try {
-    archive::Archive archive = archive::OpenArchive(m_seams.archivePath.toStdString(), archive::ArchiveAccess::Read);
+    archive::Archive archive =
+        archive::OpenArchive(ToLocationString(m_seams.archivePath), archive::ArchiveAccess::Read);
     WriteTrendCsv(archive, ids, path.toStdString(), m_seams.decimalSeparator);
   } catch (const std::exception& e) {
-    return QStringLiteral("cannot export to '%1': %2").arg(path, QString::fromStdString(e.what()));
+    return QStringLiteral("cannot export to '%1': %2")
+        .arg(path, WithoutPasswordsOf(m_seams.archivePath, QString::fromStdString(e.what())));
   }
   return QStringLiteral("%1 beacons written to '%2'").arg(ids.size()).arg(path);
 }
@@ -357,7 +384,7 @@ QString TrendsWindow::PictureTitle() const {
     channels << text;
   }
   return QStringList{channels.join(QStringLiteral(", ")),
-                     RangeText(m_series.Scale(), m_chart->VisibleX(), QStringLiteral("beacons")), m_seams.archivePath}
+                     RangeText(m_series.Scale(), m_chart->VisibleX(), QStringLiteral("beacons")), ArchiveName()}
       .join(QStringLiteral(" | "));
 }
 

@@ -29,6 +29,8 @@ QString AskForCsvPath(QWidget* parent);
 QString AskForPicturePath(QWidget* parent);
 
 struct TrendsSeams {
+  // Where the archive is: a file's path or a server's URI (shown without
+  // its password).
   QString archivePath;
   SaveCsvDialog saveDialog = AskForCsvPath;
   // Asks where to save the chart's picture; empty when cancelled.
@@ -59,6 +61,10 @@ class TrendsWindow : public QWidget {
   // archive is read; the view then shows all of it.
   void SetChannels(const std::vector<int>& channels);
   void SetAxis(archive::TrendAxis axis);
+  // Shows the archive at location (a path or a URI) from now on, read
+  // afresh; the channels and the axis chosen stay.
+  void SetArchivePath(const QString& location);
+  const QString& ArchivePath() const { return m_seams.archivePath; }
   // Reads the archive again (after an add, by this program or another,
   // which the window notices by itself); a zoomed view stays. During a
   // live pass adds come every second: the reads are spaced so that they
@@ -91,6 +97,10 @@ class TrendsWindow : public QWidget {
   void shown();
 
  private:
+  // Watches the archive for adds by anyone.
+  void Watch();
+  // The archive as the window names it.
+  QString ArchiveName() const;
   std::vector<int> ChosenChannels() const;
   archive::TrendAxis ChosenAxis() const;
   void Reread(bool keepRange);
