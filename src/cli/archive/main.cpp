@@ -20,7 +20,10 @@ namespace {
 // The command word: the first argument that is neither an option nor the
 // separate value of one.
 std::string_view CommandWord(const std::vector<std::string>& args) {
-  constexpr std::array<std::string_view, 6> TakeValues = {"--db", "-o", "--output", "--format", "--from", "--to"};
+  // Every option of qelta-archive and of its upload that takes a separate value.
+  constexpr std::array<std::string_view, 16> TakeValues = {
+      "--db",       "-o",    "--output", "--format",     "--from",    "--to",       "--station",   "--norad",
+      "--callsign", "--url", "--since",  "--token-file", "--ca-file", "--latitude", "--longitude", "--outbox"};
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--") return i + 1 < args.size() ? std::string_view(args[i + 1]) : std::string_view();
     if (std::find(TakeValues.begin(), TakeValues.end(), args[i]) != TakeValues.end()) {

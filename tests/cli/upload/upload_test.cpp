@@ -89,6 +89,16 @@ std::multiset<std::string> Taken(const SidsStandIn& server, int status) {
 // A dry run prints every request it would send and sends nothing; the
 // upload sends each archived reception with a time once, and again sends
 // nothing.
+// "upload" as the value of an option is not the upload command.
+TEST(Upload, IsStartedByItsCommandWordOnly) {
+  const UploadArchive archive;
+  WriteFile(archive.dir.File("more.kss"), "");
+  const Process added = archive.Archive({"--station", "upload", "add", archive.dir.File("more.kss")});
+  EXPECT_EQ(added.status, 0) << added.err;
+  const Process logs = archive.Archive({"logs"});
+  EXPECT_NE(logs.out.find("upload"), std::string::npos) << logs.out;
+}
+
 TEST(Upload, SendsWhatTheServerHasNotTakenOnce) {
   UploadArchive archive;
   SidsStandIn server;
