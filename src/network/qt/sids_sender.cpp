@@ -1,5 +1,6 @@
 #include "network/qt/sids_sender.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -29,18 +30,30 @@ constexpr std::size_t FlushAtResults = 500;
 constexpr std::int64_t LeaseMarginMs = 5'000;
 constexpr std::int64_t LongestTimerMs = 60'000;
 constexpr qint64 LongestAnswerKept = 4096;
-constexpr int SenderNiceness = 10;
+// Where SCHED_IDLE cannot be had.
+constexpr int SenderNiceness = 19;
 
 std::int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The calling thread runs only on a core that nothing else wants: the
+// pipeline that reads the TNC never waits for it, on its own core or on
+// another's. The threads it starts (Qt's network threads) inherit this.
+void RunOnlyWhenIdle() {
+  const sched_param none{};
+  if (::sched_setscheduler(static_cast<pid_t>(::gettid()), SCHED_IDLE, &none) != 0) {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness);
+  }
+}
+
 }  // namespace
 
 SidsSender::SidsSender(Forwarder& owner, std::unique_ptr<Outbox> outbox, const ForwarderOptions& options,
                        const QSslConfiguration& tls)
-    : m_owner(owner), m_outbox(std::move(outbox)), m_options(options), m_tls(tls) {
+    : m_owner(owner), m_outbox(std::move(outbox)), m_options(options), m_bodies(options.station), m_tls(tls) {
+  m_batch.Prepare();
   for (const std::string& url : options.servers) m_servers.push_back(Server{url, 0, 0, 0, {}});
   m_pumpTimer.setSingleShot(true);
   connect(&m_pumpTimer, &QTimer::timeout, this, &SidsSender::Pump);
@@ -52,8 +65,8 @@ SidsSender::~SidsSender() = default;
 
 void SidsSender::Start() {
   // Below the pipeline that reads the TNC: on a busy machine the frames
-  // wait a little longer, the reception never does.
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness);
+  // wait longer in memory, the reception never does.
+  RunOnlyWhenIdle();
   // Made here, so that it lives on this thread.
   m_manager = new QNetworkAccessManager(this);
   m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -69,14 +82,18 @@ void SidsSender::Start() {
 }
 
 void SidsSender::Drain() {
-  const std::vector<HeardFrame> heard = m_owner.TakeHeard();
-  if (!heard.empty()) {
+  m_owner.TakeHeard(m_batch);
+  if (!m_batch.Empty()) {
     std::vector<OutgoingFrame> frames;
-    frames.reserve(heard.size() * m_servers.size());
-    for (const HeardFrame& frame : heard) {
-      const std::string body = SidsBody(frame.frame, frame.receivedMs, m_options.station);
-      for (const Server& server : m_servers) frames.push_back({server.url, frame.receivedMs, frame.frame, body});
+    frames.reserve(m_batch.Frames().size() * m_servers.size());
+    for (const HeardFrames::Heard& heard : m_batch.Frames()) {
+      const auto bytes = m_batch.Bytes(heard);
+      const std::string body = m_bodies.Body(bytes, heard.receivedMs);
+      for (const Server& server : m_servers) {
+        frames.push_back({server.url, heard.receivedMs, {bytes.begin(), bytes.end()}, body});
+      }
     }
+    m_batch.Clear();
     try {
       m_owner.m_waiting += static_cast<std::int64_t>(m_outbox->Add(frames));
     } catch (const QeltaError& error) {
