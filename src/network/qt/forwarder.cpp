@@ -58,7 +58,7 @@ void HeardFrames::Prepare() {
 
 Forwarder::Forwarder(const ForwarderOptions& options, QObject* parent) : QObject(parent) {
   const QSslConfiguration tls = TlsWith(options.caFile);
-  m_heard.Prepare();
+  if (options.besideReception) m_heard.Prepare();
   auto outbox = std::make_unique<Outbox>(options.outboxPath);
   m_thread = std::make_unique<QThread>();
   m_thread->setObjectName(QStringLiteral("forwarder"));

@@ -53,7 +53,7 @@ void RunOnlyWhenIdle() {
 SidsSender::SidsSender(Forwarder& owner, std::unique_ptr<Outbox> outbox, const ForwarderOptions& options,
                        const QSslConfiguration& tls)
     : m_owner(owner), m_outbox(std::move(outbox)), m_options(options), m_bodies(options.station), m_tls(tls) {
-  m_batch.Prepare();
+  if (options.besideReception) m_batch.Prepare();
   for (const std::string& url : options.servers) m_servers.push_back(Server{url, 0, 0, 0, {}});
   m_pumpTimer.setSingleShot(true);
   connect(&m_pumpTimer, &QTimer::timeout, this, &SidsSender::Pump);
@@ -66,7 +66,7 @@ SidsSender::~SidsSender() = default;
 void SidsSender::Start() {
   // Below the pipeline that reads the TNC: on a busy machine the frames
   // wait longer in memory, the reception never does.
-  RunOnlyWhenIdle();
+  if (m_options.besideReception) RunOnlyWhenIdle();
   // Made here, so that it lives on this thread.
   m_manager = new QNetworkAccessManager(this);
   m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
