@@ -40,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 using namespace qelta::bench;
 
 constexpr double LongestWaitSeconds = 120;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 // The stand-in is Python: at this niceness it takes only the CPU that
 // qelta-decode leaves, so the burst measures QELTA and not the stand-in.
 constexpr int StandInNiceness = 19;

@@ -70,7 +70,7 @@ class HeardFrames {
   std::span<const std::uint8_t> Bytes(const Heard& heard) const { return {m_bytes.data() + heard.offset, heard.size}; }
   // Empty again, keeping the room.
   void Clear();
-  // Makes room for a burst of tens of thousands of beacons (some 7 MB),
+  // Makes room for a burst of tens of thousands of beacons (some 8 MB),
   // touching it now.
   void Prepare();
 
