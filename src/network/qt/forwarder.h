@@ -39,9 +39,9 @@ struct ForwarderOptions {
   Station station;
   std::string caFile;      // an extra certificate authority (PEM), or empty
   int timeoutMs = 30'000;  // a request without progress for this long fails
-  // Frames come from a pipeline reading a TNC (Take): the sender runs only
-  // on a core nothing else wants, and room for a burst is made ready. An
-  // upload of what waits in the outbox sends at normal priority instead.
+  // Frames come from a pipeline reading a TNC (Take): the sender runs at
+  // the lowest priority, and room for a burst is made ready. An upload of
+  // what waits in the outbox sends at normal priority instead.
   bool besideReception = true;
 };
 

@@ -1,6 +1,5 @@
 #include "network/qt/sids_sender.h"
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -30,7 +29,8 @@ constexpr std::size_t FlushAtResults = 500;
 constexpr std::int64_t LeaseMarginMs = 5'000;
 constexpr std::int64_t LongestTimerMs = 60'000;
 constexpr qint64 LongestAnswerKept = 4096;
-// Where SCHED_IDLE cannot be had.
+// The lowest priority: beside the pipeline on one core, this thread gets
+// a seventieth of it.
 constexpr int SenderNiceness = 19;
 
 std::int64_t NowMs() {
@@ -38,15 +38,12 @@ std::int64_t NowMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// The calling thread runs only on a core that nothing else wants: the
-// pipeline that reads the TNC never waits for it, on its own core or on
-// another's. The threads it starts (Qt's network threads) inherit this.
-void RunOnlyWhenIdle() {
-  const sched_param none{};
-  if (::sched_setscheduler(static_cast<pid_t>(::gettid()), SCHED_IDLE, &none) != 0) {
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness);
-  }
-}
+// The calling thread yields its core to the pipeline that reads the TNC
+// and to everything else the station runs; the threads it starts (Qt's
+// network thread) inherit this. Not SCHED_IDLE: starved that far on a
+// busy machine, a post whose connection closed mid-answer was at times
+// taken twice by the server.
+void YieldToReception() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness); }
 
 }  // namespace
 
@@ -66,7 +63,7 @@ SidsSender::~SidsSender() = default;
 void SidsSender::Start() {
   // Below the pipeline that reads the TNC: on a busy machine the frames
   // wait longer in memory, the reception never does.
-  if (m_options.besideReception) RunOnlyWhenIdle();
+  if (m_options.besideReception) YieldToReception();
   // Made here, so that it lives on this thread.
   m_manager = new QNetworkAccessManager(this);
   m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
