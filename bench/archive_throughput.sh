@@ -12,25 +12,18 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${QELTA_BUILD:-$ROOT/build}"
+source "$ROOT/bench/timing.sh"
 DECODE="$BUILD/qelta-decode"
 ARCHIVE="$BUILD/qelta-archive"
 GENLOG="$BUILD/qelta-genlog"
 TRENDS="$BUILD/qelta-bench-archive"
-RUNS=${RUNS:-3}
 BEACONS=${BEACONS:-1000000}
 TARGET_ADD=10     # adding a log: at most this many times qelta-decode's time
 TARGET_AGAIN=3    # adding it again
 
-for tool in "$DECODE" "$ARCHIVE" "$GENLOG"; do
-  [[ -x "$tool" ]] || { echo "missing $tool: build the project first" >&2; exit 2; }
-done
-
-WORK="$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/qelta-archive-bench.XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
-
+require_built "$DECODE" "$ARCHIVE" "$GENLOG"
+make_work_folder qelta-archive-bench
 TIME_DECIMALS=3
-source "$ROOT/bench/timing.sh"
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 verdict() { if holds "$1"; then echo "met"; else echo "MISSED"; fi; }
 

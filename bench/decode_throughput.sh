@@ -10,16 +10,13 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${QELTA_BUILD:-$ROOT/build}"
+source "$ROOT/bench/timing.sh"
 DECODE="$BUILD/qelta-decode"
 GENLOG="$BUILD/qelta-genlog"
-RUNS=${RUNS:-3}
 TARGET_RATE=1000000   # beacons per second, end to end
 TARGET_RATIO=3        # at most this many times the I/O floor
 
-for tool in "$DECODE" "$GENLOG"; do
-  [[ -x "$tool" ]] || { echo "missing $tool: build the project first" >&2; exit 2; }
-done
+require_built "$DECODE" "$GENLOG"
 
 if [[ ! -x /usr/bin/time ]]; then
   echo "installing the time package for /usr/bin/time"
@@ -28,12 +25,10 @@ if [[ ! -x /usr/bin/time ]]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends time
 fi
 
-WORK="$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/qelta-bench.XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
+make_work_folder qelta-bench
 
 # Arithmetic on decimals without bc, which a fresh Debian lacks: calc EXPR.
 calc() { awk "BEGIN { printf \"%.6g\", $1 }"; }
-source "$ROOT/bench/timing.sh"
 
 decode_quietly() { "$DECODE" "$1" > /dev/null; }
 read_log() { cat "$1" > /dev/null; }

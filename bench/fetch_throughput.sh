@@ -12,26 +12,21 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${QELTA_BUILD:-$ROOT/build}"
+source "$ROOT/bench/timing.sh"
 ARCHIVE="$BUILD/qelta-archive"
 GENLOG="$BUILD/qelta-genlog"
 STANDIN="$ROOT/tests/support/telemetry_standin.py"
 PYTHON="$(command -v /usr/bin/python3 || command -v python3)"
-RUNS=${RUNS:-3}
 FRAMES=${FRAMES:-100000}
 PAGE_SIZE=${PAGE_SIZE:-100}
 NORAD=99999
 export SATNOGS_DB_TOKEN=bench-token-0123456789
 
-for tool in "$ARCHIVE" "$GENLOG"; do
-  [[ -x "$tool" ]] || { echo "missing $tool: build the project first" >&2; exit 2; }
-done
-
-WORK="$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/qelta-fetch-bench.XXXXXX")"
-trap 'exec 3>&- 2>/dev/null; rm -rf "$WORK"' EXIT
-
+require_built "$ARCHIVE" "$GENLOG"
+make_work_folder qelta-fetch-bench
+# The stand-in serves until its input (descriptor 3) closes.
+leave_work() { exec 3>&- 2> /dev/null; }
 TIME_DECIMALS=3
-source "$ROOT/bench/timing.sh"
 
 echo "generating $FRAMES frames in $WORK ..."
 # A log of beacons and other stations' frames (one in five), cut to FRAMES

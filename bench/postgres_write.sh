@@ -9,12 +9,11 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${QELTA_BUILD:-$ROOT/build}"
+source "$ROOT/bench/timing.sh"
 BENCH="$BUILD/qelta-bench-postgres"
 CLUSTER="$ROOT/tests/support/postgres_cluster.sh"
-[[ -x "$BENCH" ]] || { echo "missing $BENCH: build the project with the benchmarks first" >&2; exit 2; }
-
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/qelta-pg-bench.XXXXXX")"
-trap 'bash "$CLUSTER" stop "$WORK/pg" >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
+require_built "$BENCH"
+make_work_folder qelta-pg-bench
+leave_work() { bash "$CLUSTER" stop "$WORK/pg" > /dev/null 2>&1 || true; }
 URI="$(QELTA_PG_DURABLE=1 bash "$CLUSTER" start "$WORK/pg" 54330)"
 QELTA_BENCH_POSTGRES_URI="$URI" "$BENCH" "$@"

@@ -106,10 +106,11 @@ void Report(benchmark::State& state, archive::SqlConnection& db, std::int64_t ro
       static_cast<double>(rows);
 }
 
-void BM_RowWriter(benchmark::State& state) {
-  const std::int64_t rows = state.range(0);
-  const std::vector<std::string> names = ColumnNames();
-  const std::vector<std::string_view> columns(names.begin(), names.end());
+// Times write on a fresh table each iteration, and reports the rows a
+// second, the table's bytes a row and the server's CPU meanwhile (the
+// table's making and the CPU readings not timed).
+template <typename Write>
+void TimeWrites(benchmark::State& state, std::int64_t rows, const Write& write) {
   std::unique_ptr<archive::SqlConnection> db;
   double serverCpu = 0;
   for (auto _ : state) {
@@ -117,8 +118,23 @@ void BM_RowWriter(benchmark::State& state) {
     db = FreshTable();
     serverCpu -= ServerCpuSeconds(*db);
     state.ResumeTiming();
-    archive::SqlTransactionScope write(*db, archive::SqlTransaction::Write);
-    auto writer = db->WriteRows(Table, columns);
+    archive::SqlTransactionScope transaction(*db, archive::SqlTransaction::Write);
+    write(*db);
+    transaction.Commit();
+    state.PauseTiming();
+    serverCpu += ServerCpuSeconds(*db);
+    state.ResumeTiming();
+  }
+  Report(state, *db, rows);
+  state.counters["server cpu s"] = serverCpu;
+}
+
+void BM_RowWriter(benchmark::State& state) {
+  const std::int64_t rows = state.range(0);
+  const std::vector<std::string> names = ColumnNames();
+  const std::vector<std::string_view> columns(names.begin(), names.end());
+  TimeWrites(state, rows, [&](archive::SqlConnection& db) {
+    auto writer = db.WriteRows(Table, columns);
     for (std::int64_t n = 0; n < rows; ++n) {
       const Beacon beacon = MakeBeacon(n);
       writer->Add(std::span<const std::uint8_t>(beacon.bytes)).Add(beacon.satTime).Add(beacon.receivedMs);
@@ -127,13 +143,7 @@ void BM_RowWriter(benchmark::State& state) {
       writer->EndRow();
     }
     writer->Finish();
-    write.Commit();
-    state.PauseTiming();
-    serverCpu += ServerCpuSeconds(*db);
-    state.ResumeTiming();
-  }
-  Report(state, *db, rows);
-  state.counters["server cpu s"] = serverCpu;
+  });
 }
 BENCHMARK(BM_RowWriter)->Arg(1'000'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -147,15 +157,8 @@ void BM_PreparedInserts(benchmark::State& state) {
     values += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
   }
   sql += ") VALUES (" + values + ")";
-  std::unique_ptr<archive::SqlConnection> db;
-  double serverCpu = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    db = FreshTable();
-    serverCpu -= ServerCpuSeconds(*db);
-    state.ResumeTiming();
-    archive::SqlTransactionScope write(*db, archive::SqlTransaction::Write);
-    auto insert = db->Prepare(sql);
+  TimeWrites(state, rows, [&](archive::SqlConnection& db) {
+    auto insert = db.Prepare(sql);
     for (std::int64_t n = 0; n < rows; ++n) {
       const Beacon beacon = MakeBeacon(n);
       insert->Bind(1, std::span<const std::uint8_t>(beacon.bytes)).Bind(2, beacon.satTime).Bind(3, beacon.receivedMs);
@@ -163,13 +166,7 @@ void BM_PreparedInserts(benchmark::State& state) {
       for (int c = 0; c < Channels; ++c) insert->Bind(5 + c, beacon.values[static_cast<std::size_t>(c)]);
       insert->Run();
     }
-    write.Commit();
-    state.PauseTiming();
-    serverCpu += ServerCpuSeconds(*db);
-    state.ResumeTiming();
-  }
-  Report(state, *db, rows);
-  state.counters["server cpu s"] = serverCpu;
+  });
 }
 BENCHMARK(BM_PreparedInserts)->Arg(100'000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -60,16 +60,23 @@ std::string UpperHex(std::span<const std::uint8_t> bytes) {
 }
 
 std::string SidsBody(std::span<const std::uint8_t> frame, std::int64_t receivedMs, const Station& station) {
+  return SidsBodies(station).Body(frame, receivedMs);
+}
+
+SidsBodies::SidsBodies(const Station& station)
+    : m_station("noradID=" + std::to_string(station.norad.value_or(0)) + "&source=" + FormEscape(station.callsign) +
+                "&timestamp="),
+      m_place("&locator=longLat&longitude=" + LongitudeText(station.longitude) +
+              "&latitude=" + LatitudeText(station.latitude) + "&version=" + FormEscape(QeltaVersion())) {}
+
+std::string SidsBodies::Body(std::span<const std::uint8_t> frame, std::int64_t receivedMs) const {
   std::string body;
-  body.reserve(frame.size() * 2 + 200);
-  body += "noradID=" + std::to_string(station.norad.value_or(0));
-  body += "&source=" + FormEscape(station.callsign);
-  body += "&timestamp=" + FormEscape(UtcTime(receivedMs));
-  body += "&frame=" + UpperHex(frame);
-  body += "&locator=longLat";
-  body += "&longitude=" + LongitudeText(station.longitude);
-  body += "&latitude=" + LatitudeText(station.latitude);
-  body += "&version=" + FormEscape(QeltaVersion());
+  body.reserve(m_station.size() + 40 + frame.size() * 2 + m_place.size());
+  body += m_station;
+  body += FormEscape(UtcTime(receivedMs));
+  body += "&frame=";
+  body += UpperHex(frame);
+  body += m_place;
   return body;
 }
 

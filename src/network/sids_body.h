@@ -32,6 +32,18 @@ std::string_view QeltaVersion();
 // byte; station must have its NORAD number (see ForwardingProblem).
 std::string SidsBody(std::span<const std::uint8_t> frame, std::int64_t receivedMs, const Station& station);
 
+// The bodies of one station's frames: its fields are written once, each
+// frame's time and bytes in their places (the text SidsBody gives).
+class SidsBodies {
+ public:
+  explicit SidsBodies(const Station& station);
+  std::string Body(std::span<const std::uint8_t> frame, std::int64_t receivedMs) const;
+
+ private:
+  std::string m_station;  // noradID and source, then "&timestamp="
+  std::string m_place;    // "&locator=" up to the version's value
+};
+
 // Form encoding of one value: letters, digits and *-._ stay, a blank
 // becomes +, every other byte %XX (upper-case hex).
 std::string FormEscape(std::string_view text);

@@ -83,6 +83,27 @@ TEST(SidsBody, IsTheExactFormBodyForEachFrameAndStation) {
   }
 }
 
+// The forwarder writes a station's fields once and each frame's into
+// them: nothing of one frame stays in the next one's body.
+TEST(SidsBody, OneStationsBodiesMatchEachFramesOwn) {
+  Station station;
+  station.callsign = "JA1 ZZZ";
+  station.latitude = -33.87;
+  station.longitude = 139.76;
+  station.norad = 12345;
+  const SidsBodies bodies(station);
+  const std::vector<std::uint8_t> frames[] = {{0x94, 0xA2, 0x62, 0xB2}, {}, {0x00}, {0xC0, 0xDB, 0xFF, 0x01, 0x02}};
+  std::int64_t ms = 1767323045678;
+  for (const auto& frame : frames) {
+    EXPECT_EQ(bodies.Body(frame, ms), SidsBody(frame, ms, station));
+    ms += 999;
+  }
+  EXPECT_EQ(bodies.Body(frames[0], 0),
+            "noradID=12345&source=JA1+ZZZ&timestamp=1970-01-01T00%3A00%3A00.000Z&frame=94A262B2"
+            "&locator=longLat&longitude=139.7600E&latitude=33.8700S&version=" +
+                FormEscape(QeltaVersion()));
+}
+
 TEST(SidsBody, CarriesTheProgramsVersion) {
   EXPECT_FALSE(QeltaVersion().empty());
   EXPECT_EQ(FormEscape(QeltaVersion()), QeltaVersion());  // nothing to escape in "1.1"

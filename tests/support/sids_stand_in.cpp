@@ -1,6 +1,7 @@
 #include "sids_stand_in.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ bool MakeTestCertificates(const std::string& folder, TestCertificates& made) {
              " -CAcreateserial -days 2 -extfile " + ext + " -out " + made.serverCert);
 }
 
-SidsStandIn::SidsStandIn(const TestCertificates* tls) : m_tls(tls) { Start(); }
+SidsStandIn::SidsStandIn(const TestCertificates* tls, int niceness) : m_tls(tls), m_niceness(niceness) { Start(); }
 
 SidsStandIn::~SidsStandIn() { Stop(); }
 
@@ -56,6 +57,7 @@ void SidsStandIn::Start() {
   if (m_tls) args.insert(args.end(), {"--cert", m_tls->serverCert, "--key", m_tls->serverKey});
   m_pid = ::fork();
   if (m_pid == 0) {
+    if (m_niceness != 0) ::setpriority(PRIO_PROCESS, 0, m_niceness);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -27,13 +27,16 @@ struct Post {
 
 class SidsStandIn {
  public:
-  // Starts it on a free port (over HTTPS when tls is given).
-  explicit SidsStandIn(const TestCertificates* tls = nullptr);
+  // Starts it on a free port (over HTTPS when tls is given), at the
+  // niceness given (a benchmark runs it at 19, so that its Python does not
+  // take the cores from the program measured).
+  explicit SidsStandIn(const TestCertificates* tls = nullptr, int niceness = 0);
   ~SidsStandIn();
   SidsStandIn(const SidsStandIn&) = delete;
   SidsStandIn& operator=(const SidsStandIn&) = delete;
 
   bool Running() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
   std::string Url() const;
   // accept, refuse REASON, fail, busy RETRY-AFTER, hang, close.
   void Behave(const std::string& behaviour);
@@ -48,6 +51,7 @@ class SidsStandIn {
  private:
   TempDir m_dir;
   const TestCertificates* m_tls;
+  int m_niceness;
   int m_port = 0;
   pid_t m_pid = -1;
 };

@@ -4,23 +4,45 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "format/round_trip.h"
 
 namespace qelta::archive::pg {
 namespace {
 
+// The unsigned integer as wide as T: the bits a value of T is sent as
+// (an integer's two's complement, a float's IEEE form).
+template <typename T>
+struct WireBitsOf {
+  using type = std::make_unsigned_t<T>;
+};
+template <>
+struct WireBitsOf<float> {
+  using type = std::uint32_t;
+};
+template <>
+struct WireBitsOf<double> {
+  using type = std::uint64_t;
+};
+template <typename T>
+using WireBits = typename WireBitsOf<T>::type;
+
+// Most significant byte first, whatever the width.
 template <typename T>
 void AppendBigEndian(std::string& out, T value) {
-  using U = std::make_unsigned_t<T>;
-  const U bits = static_cast<U>(value);
-  for (int shift = (sizeof(U) - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((bits >> shift) & 0xFF);
+  const auto bits = std::bit_cast<WireBits<T>>(value);
+  for (int shift = (sizeof bits - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((bits >> shift) & 0xFF);
 }
 
-std::uint64_t ReadBigEndian(std::string_view bytes) {
-  std::uint64_t value = 0;
-  for (const char c : bytes) value = (value << 8) | static_cast<unsigned char>(c);
-  return value;
+// A T from the first sizeof(T) bytes; fewer bytes are its low ones.
+template <typename T>
+T ReadBigEndian(std::string_view bytes) {
+  WireBits<T> bits = 0;
+  for (const char c : bytes.substr(0, sizeof(T))) {
+    bits = static_cast<WireBits<T>>((bits << 8) | static_cast<unsigned char>(c));
+  }
+  return std::bit_cast<T>(bits);
 }
 
 // SQLite's conversion of a real to an integer: toward zero, clamped.
@@ -113,7 +135,7 @@ Cell BinaryCell(Oid type, std::string_view value) {
       return cell;
     case OidOid:
       cell.kind = Cell::Kind::Integer;
-      cell.integer = static_cast<std::int64_t>(ReadBigEndian(value));
+      cell.integer = ReadBigEndian<std::uint32_t>(value);
       return cell;
     case Float4Oid:
     case Float8Oid:
@@ -188,42 +210,40 @@ std::string TypeName(Oid type) {
 void AppendInt16(std::string& out, std::int16_t value) { AppendBigEndian(out, value); }
 void AppendInt32(std::string& out, std::int32_t value) { AppendBigEndian(out, value); }
 void AppendInt64(std::string& out, std::int64_t value) { AppendBigEndian(out, value); }
-void AppendFloat64(std::string& out, double value) { AppendBigEndian(out, std::bit_cast<std::uint64_t>(value)); }
-void AppendFloat32(std::string& out, float value) { AppendBigEndian(out, std::bit_cast<std::uint32_t>(value)); }
+void AppendFloat64(std::string& out, double value) { AppendBigEndian(out, value); }
+void AppendFloat32(std::string& out, float value) { AppendBigEndian(out, value); }
 
 std::int64_t ReadSigned(std::string_view bytes) {
-  const std::uint64_t value = ReadBigEndian(bytes);
   switch (bytes.size()) {
     case 1:
-      return static_cast<std::int8_t>(value);
+      return ReadBigEndian<std::int8_t>(bytes);
     case 2:
-      return static_cast<std::int16_t>(value);
+      return ReadBigEndian<std::int16_t>(bytes);
     case 4:
-      return static_cast<std::int32_t>(value);
+      return ReadBigEndian<std::int32_t>(bytes);
     default:
-      return static_cast<std::int64_t>(value);
+      return ReadBigEndian<std::int64_t>(bytes);
   }
 }
 
 double ReadFloat(std::string_view bytes) {
-  if (bytes.size() == 4) return std::bit_cast<float>(static_cast<std::uint32_t>(ReadBigEndian(bytes)));
-  return std::bit_cast<double>(ReadBigEndian(bytes));
+  return bytes.size() == 4 ? ReadBigEndian<float>(bytes) : ReadBigEndian<double>(bytes);
 }
 
 // The binary form: digit count, weight (of the first digit, in powers of
 // 10000), sign, display scale, then the digits in base 10000.
 std::string NumericText(std::string_view bytes) {
   if (bytes.size() < 8) return "0";
-  const int count = static_cast<int>(ReadSigned(bytes.substr(0, 2)));
-  const int weight = static_cast<int>(ReadSigned(bytes.substr(2, 2)));
-  const auto sign = static_cast<std::uint16_t>(ReadBigEndian(bytes.substr(4, 2)));
-  const int scale = static_cast<int>(ReadSigned(bytes.substr(6, 2)));
+  const int count = ReadBigEndian<std::int16_t>(bytes.substr(0, 2));
+  const int weight = ReadBigEndian<std::int16_t>(bytes.substr(2, 2));
+  const auto sign = ReadBigEndian<std::uint16_t>(bytes.substr(4, 2));
+  const int scale = ReadBigEndian<std::int16_t>(bytes.substr(6, 2));
   if (sign == 0xC000) return "NaN";
   if (sign == 0xD000) return "Infinity";
   if (sign == 0xF000) return "-Infinity";
   auto digit = [&](int i) -> int {
     const std::size_t at = 8 + static_cast<std::size_t>(i) * 2;
-    return i >= 0 && i < count && at + 2 <= bytes.size() ? static_cast<int>(ReadSigned(bytes.substr(at, 2))) : 0;
+    return i >= 0 && i < count && at + 2 <= bytes.size() ? ReadBigEndian<std::int16_t>(bytes.substr(at, 2)) : 0;
   };
   std::string out = sign == 0x4000 ? "-" : "";
   if (weight < 0) {

@@ -160,7 +160,8 @@ class LiveRun {
       if (status != m_lastStatus) Err(status);
       m_lastStatus = status;
     });
-    QObject::connect(m_forwarder.get(), &network::Forwarder::countsChanged, [this] {
+    // Told on the sender's thread; the timer is this thread's.
+    QObject::connect(m_forwarder.get(), &network::Forwarder::countsChanged, &m_statusTimer, [this] {
       if (!m_statusTimer.isActive()) m_statusTimer.start(ForwardStatusEveryMs);
     });
   }

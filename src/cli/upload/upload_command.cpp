@@ -98,6 +98,7 @@ int Send(const Plan& plan, const UploadCommandLine& command, const Console& cons
   options.servers = plan.servers;
   options.station = plan.station;
   options.caFile = command.caFile;
+  options.besideReception = false;
   network::Forwarder forwarder(options);
   QObject::connect(&forwarder, &network::Forwarder::trouble, [&console](const QString& message) {
     console.err("qelta-archive: " + message.toStdString() + "\n");

@@ -5,12 +5,21 @@
 #include <QSslConfiguration>
 #include <QThread>
 
+#include <algorithm>
+
 #include "model/error.h"
 #include "network/outbox.h"
 #include "network/qt/sids_sender.h"
 
 namespace qelta::network {
 namespace {
+
+// The room made ready at the start: a burst of this many beacons (a
+// TNC's store played back at once), whose frames are 92 bytes. Pages
+// first touched during the burst would cost the pipeline a fault each,
+// which is most of what a burst costs it.
+constexpr std::size_t PreparedFrames = 65536;
+constexpr std::size_t PreparedFrameSize = 96;
 
 // The system's certificate authorities, and the one given: verification
 // stays on whatever is given.
@@ -30,8 +39,26 @@ QSslConfiguration TlsWith(const std::string& caFile) {
 
 }  // namespace
 
+void HeardFrames::Add(std::span<const std::uint8_t> frame, std::int64_t receivedMs) {
+  m_heard.push_back({m_bytes.size(), frame.size(), receivedMs});
+  m_bytes.insert(m_bytes.end(), frame.begin(), frame.end());
+}
+
+void HeardFrames::Clear() {
+  m_bytes.clear();
+  m_heard.clear();
+}
+
+void HeardFrames::Prepare() {
+  // Written once, so that the pages are there before the first burst.
+  m_bytes.resize(std::max(m_bytes.size(), PreparedFrames * PreparedFrameSize));
+  m_heard.resize(std::max(m_heard.size(), PreparedFrames));
+  Clear();
+}
+
 Forwarder::Forwarder(const ForwarderOptions& options, QObject* parent) : QObject(parent) {
   const QSslConfiguration tls = TlsWith(options.caFile);
+  if (options.besideReception) m_heard.Prepare();
   auto outbox = std::make_unique<Outbox>(options.outboxPath);
   m_thread = std::make_unique<QThread>();
   m_thread->setObjectName(QStringLiteral("forwarder"));
@@ -50,17 +77,17 @@ void Forwarder::Take(std::span<const std::uint8_t> frame, std::int64_t receivedM
   {
     const std::lock_guard lock(m_heardMutex);
     if (m_stopped) return;
-    wake = m_heard.empty();
-    m_heard.push_back({{frame.begin(), frame.end()}, receivedMs});
+    wake = m_heard.Empty();
+    m_heard.Add(frame, receivedMs);
   }
   if (wake)
     QMetaObject::invokeMethod(
         m_sender, [sender = m_sender] { sender->Drain(); }, Qt::QueuedConnection);
 }
 
-std::vector<HeardFrame> Forwarder::TakeHeard() {
+void Forwarder::TakeHeard(HeardFrames& into) {
   const std::lock_guard lock(m_heardMutex);
-  return std::exchange(m_heard, {});
+  std::swap(m_heard, into);
 }
 
 ForwardCounts Forwarder::Counts() const {

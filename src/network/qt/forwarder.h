@@ -1,11 +1,18 @@
 #pragma once
 
 // Forwards beacons to servers as they are heard, on a thread of its own:
-// Take only copies the frame into a queue, so the pipeline that reads the
+// Take only copies the frame into a buffer, so the pipeline that reads the
 // TNC, records the log and writes the CSV never waits for a server or for
-// the outbox. The sender's thread queues each frame in the outbox (on
-// disk) and posts it with keep-alive until every server took or refused
+// the outbox. The sender's thread, at the lowest priority, takes all that
+// was heard at once, queues it in the outbox (on disk, one transaction)
+// and posts each frame with keep-alive until every server took or refused
 // it; what waits there is sent by the next Forwarder on the same outbox.
+//
+// What is safe when: a beacon is in the recorded log when it is heard; it
+// is in the outbox, synced to disk, once the sender's thread had its turn
+// (at once on a station whose cores are not all busy, after a burst on one
+// whose are), and at the latest when Stop returns. A program killed before
+// that leaves those beacons in its log but not in the outbox.
 
 #include <QObject>
 #include <QString>
@@ -32,6 +39,10 @@ struct ForwarderOptions {
   Station station;
   std::string caFile;      // an extra certificate authority (PEM), or empty
   int timeoutMs = 30'000;  // a request without progress for this long fails
+  // Frames come from a pipeline reading a TNC (Take): the sender runs at
+  // the lowest priority, and room for a burst is made ready. An upload of
+  // what waits in the outbox sends at normal priority instead.
+  bool besideReception = true;
 };
 
 struct ForwardCounts {
@@ -41,10 +52,31 @@ struct ForwardCounts {
   int failuresInARow = 0;      // the worst server's, 0 while all answer
 };
 
-// A frame on its way from the pipeline to the sender's thread.
-struct HeardFrame {
-  std::vector<std::uint8_t> frame;  // after the KISS command byte
-  std::int64_t receivedMs = 0;
+// Frames on their way from the pipeline to the sender's thread, back to
+// back in one buffer. Two of them take turns, keeping what they grew to:
+// once they have held a burst, taking a frame allocates nothing, so the
+// pipeline neither faults fresh pages in nor shares the allocator with the
+// sender's thread.
+class HeardFrames {
+ public:
+  struct Heard {
+    std::size_t offset = 0, size = 0;
+    std::int64_t receivedMs = 0;
+  };
+
+  void Add(std::span<const std::uint8_t> frame, std::int64_t receivedMs);
+  bool Empty() const { return m_heard.empty(); }
+  const std::vector<Heard>& Frames() const { return m_heard; }
+  std::span<const std::uint8_t> Bytes(const Heard& heard) const { return {m_bytes.data() + heard.offset, heard.size}; }
+  // Empty again, keeping the room.
+  void Clear();
+  // Makes room for a burst of tens of thousands of beacons (some 8 MB),
+  // touching it now.
+  void Prepare();
+
+ private:
+  std::vector<std::uint8_t> m_bytes;
+  std::vector<Heard> m_heard;
 };
 
 class Forwarder : public QObject {
@@ -80,12 +112,13 @@ class Forwarder : public QObject {
 
  private:
   friend class SidsSender;
-  std::vector<HeardFrame> TakeHeard();
+  // Swaps what was heard into an empty buffer of the sender's.
+  void TakeHeard(HeardFrames& into);
 
   std::unique_ptr<QThread> m_thread;
   SidsSender* m_sender = nullptr;  // lives on m_thread
   std::mutex m_heardMutex;
-  std::vector<HeardFrame> m_heard;
+  HeardFrames m_heard;
   std::atomic<std::int64_t> m_forwarded{0}, m_waiting{0}, m_refused{0};
   std::atomic<int> m_failures{0};
   bool m_stopped = false;

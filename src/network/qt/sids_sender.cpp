@@ -29,18 +29,28 @@ constexpr std::size_t FlushAtResults = 500;
 constexpr std::int64_t LeaseMarginMs = 5'000;
 constexpr std::int64_t LongestTimerMs = 60'000;
 constexpr qint64 LongestAnswerKept = 4096;
-constexpr int SenderNiceness = 10;
+// The lowest priority: beside the pipeline on one core, this thread gets
+// a seventieth of it.
+constexpr int SenderNiceness = 19;
 
 std::int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The calling thread yields its core to the pipeline that reads the TNC
+// and to everything else the station runs; the threads it starts (Qt's
+// network thread) inherit this. Not SCHED_IDLE: starved that far on a
+// busy machine, a post whose connection closed mid-answer was at times
+// taken twice by the server.
+void YieldToReception() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness); }
+
 }  // namespace
 
 SidsSender::SidsSender(Forwarder& owner, std::unique_ptr<Outbox> outbox, const ForwarderOptions& options,
                        const QSslConfiguration& tls)
-    : m_owner(owner), m_outbox(std::move(outbox)), m_options(options), m_tls(tls) {
+    : m_owner(owner), m_outbox(std::move(outbox)), m_options(options), m_bodies(options.station), m_tls(tls) {
+  if (options.besideReception) m_batch.Prepare();
   for (const std::string& url : options.servers) m_servers.push_back(Server{url, 0, 0, 0, {}});
   m_pumpTimer.setSingleShot(true);
   connect(&m_pumpTimer, &QTimer::timeout, this, &SidsSender::Pump);
@@ -52,8 +62,8 @@ SidsSender::~SidsSender() = default;
 
 void SidsSender::Start() {
   // Below the pipeline that reads the TNC: on a busy machine the frames
-  // wait a little longer, the reception never does.
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness);
+  // wait longer in memory, the reception never does.
+  if (m_options.besideReception) YieldToReception();
   // Made here, so that it lives on this thread.
   m_manager = new QNetworkAccessManager(this);
   m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -69,14 +79,18 @@ void SidsSender::Start() {
 }
 
 void SidsSender::Drain() {
-  const std::vector<HeardFrame> heard = m_owner.TakeHeard();
-  if (!heard.empty()) {
+  m_owner.TakeHeard(m_batch);
+  if (!m_batch.Empty()) {
     std::vector<OutgoingFrame> frames;
-    frames.reserve(heard.size() * m_servers.size());
-    for (const HeardFrame& frame : heard) {
-      const std::string body = SidsBody(frame.frame, frame.receivedMs, m_options.station);
-      for (const Server& server : m_servers) frames.push_back({server.url, frame.receivedMs, frame.frame, body});
+    frames.reserve(m_batch.Frames().size() * m_servers.size());
+    for (const HeardFrames::Heard& heard : m_batch.Frames()) {
+      const auto bytes = m_batch.Bytes(heard);
+      const std::string body = m_bodies.Body(bytes, heard.receivedMs);
+      for (const Server& server : m_servers) {
+        frames.push_back({server.url, heard.receivedMs, {bytes.begin(), bytes.end()}, body});
+      }
     }
+    m_batch.Clear();
     try {
       m_owner.m_waiting += static_cast<std::int64_t>(m_outbox->Add(frames));
     } catch (const QeltaError& error) {

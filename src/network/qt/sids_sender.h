@@ -16,6 +16,7 @@
 
 #include "network/outbox.h"
 #include "network/retry_policy.h"
+#include "network/sids_body.h"
 #include "network/qt/forwarder.h"
 
 class QNetworkAccessManager;
@@ -65,6 +66,8 @@ class SidsSender : public QObject {
   Forwarder& m_owner;
   std::unique_ptr<Outbox> m_outbox;
   ForwarderOptions m_options;
+  SidsBodies m_bodies;
+  HeardFrames m_batch;  // the buffer the pipeline's is swapped with
   QSslConfiguration m_tls;
   QNetworkAccessManager* m_manager = nullptr;
   std::vector<Server> m_servers;

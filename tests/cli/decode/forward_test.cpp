@@ -97,10 +97,13 @@ TEST(LiveForward, EveryBeaconArrivesOnceAfterTheServerComesBackAcrossARestart) {
   tnc.Send(Joined(frames, 15, 30), Pieces);
   ASSERT_TRUE(decode.WaitForOut("beacon 10:"));
   ASSERT_TRUE(server.WaitForPosts(201, 20));
+  // The status line comes while it runs, not only at the end.
+  EXPECT_TRUE(decode.WaitForErr("qelta-decode: forwarded 20, waiting 0\n"));
   std::this_thread::sleep_for(1500ms);  // nothing comes twice
   const Process run = decode.Stop(SIGTERM);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("forwarded 20, waiting 0\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("Timers cannot be started"), std::string::npos) << run.err;
 
   std::multiset<std::string> expected;
   AddExpectedBodies(RecordedLog(dir.File("first")), expected);
