@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "archive/archive_schema.h"
 #include "archive/archive_types.h"
 #include "archive/sql/sql_connection.h"
 #include "format/column_name.h"
@@ -75,6 +76,24 @@ void WriteAllValues(SqlConnection& sql) {
   } while (static_cast<std::int64_t>(chunk.size()) == Chunk);
 }
 
+// Times by beacon id in a temporary table, for one set-based update rather
+// than a statement (a server's round trip) per beacon.
+void StageTimes(SqlConnection& sql, std::span<const BeaconTime> times) {
+  sql.Execute("CREATE TEMPORARY TABLE IF NOT EXISTS staged_times (beacon_id " + KeyColumn(sql) +
+              ", ms BIGINT, utc TEXT)");
+  sql.Execute("DELETE FROM staged_times");
+  const std::string_view columns[] = {"beacon_id", "ms", "utc"};
+  auto rows = sql.WriteRows("staged_times", columns);
+  std::array<char, MaxUtcTimeLength> utc{};
+  for (const auto& [id, ms] : times) {
+    rows->Add(id).Add(ms);
+    if (ms) rows->Add(UtcText(*ms, utc));
+    else rows->AddNull();
+    rows->EndRow();
+  }
+  rows->Finish();
+}
+
 }  // namespace
 
 std::string BeaconValuesTable(const SqlConnection& sql) {
@@ -114,14 +133,25 @@ void RebuildValues(SqlConnection& sql) {
 }
 
 void SetValueTimes(SqlConnection& sql, std::span<const BeaconTime> times) {
-  auto update = sql.Prepare("UPDATE beacon_values SET received_ms = ?2, received_utc = ?3 WHERE beacon_id = ?1");
-  std::array<char, MaxUtcTimeLength> utc{};
-  for (const auto& [id, ms] : times) {
-    update->Bind(1, id).Bind(2, ms);
-    if (ms) update->Bind(3, UtcText(*ms, utc));
-    else update->BindNull(3);
-    update->Run();
-  }
+  if (times.empty()) return;
+  StageTimes(sql, times);
+  sql.Execute(
+      "UPDATE beacon_values SET received_ms = t.ms, received_utc = t.utc FROM staged_times t"
+      " WHERE beacon_values.beacon_id = t.beacon_id");
+}
+
+void TakeEarlierTimes(SqlConnection& sql, std::span<const BeaconTime> heard) {
+  if (heard.empty()) return;
+  StageTimes(sql, heard);
+  // The condition again in each table: a writer beside this one may have
+  // given a beacon an earlier time still since it was read.
+  sql.Execute(
+      "UPDATE beacons SET received_ms = t.ms FROM staged_times t WHERE beacons.id = t.beacon_id"
+      " AND t.ms IS NOT NULL AND (beacons.received_ms IS NULL OR t.ms < beacons.received_ms)");
+  sql.Execute(
+      "UPDATE beacon_values SET received_ms = t.ms, received_utc = t.utc FROM staged_times t"
+      " WHERE beacon_values.beacon_id = t.beacon_id AND t.ms IS NOT NULL"
+      " AND (beacon_values.received_ms IS NULL OR t.ms < beacon_values.received_ms)");
 }
 
 }  // namespace qelta::archive

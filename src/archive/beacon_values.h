@@ -48,5 +48,8 @@ void RebuildValues(SqlConnection& sql);
 // A beacon's earliest reception time changed.
 using BeaconTime = std::pair<std::int64_t, std::optional<std::int64_t>>;
 void SetValueTimes(SqlConnection& sql, std::span<const BeaconTime> times);
+// Beacons heard earlier than archived: each that still has no earlier time
+// takes this one, in its row and in its values.
+void TakeEarlierTimes(SqlConnection& sql, std::span<const BeaconTime> heard);
 
 }  // namespace qelta::archive

@@ -84,23 +84,22 @@ std::vector<NewBeacon> ReceptionBatch::InsertNew(SqlConnection& sql, std::int64_
 }
 
 // The beacons of the batch that were archived already: their ids, and the
-// earlier reception time where this batch has one.
-std::vector<BeaconTime> ReceptionBatch::MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const {
-  auto earlier = sql.Prepare(
-      "UPDATE beacons SET received_ms = s.first_ms FROM staged_beacons s"
-      " WHERE s.first_ms IS NOT NULL AND beacons.telemetry = s.telemetry"
-      " AND (beacons.received_ms IS NULL OR s.first_ms < beacons.received_ms) RETURNING id, received_ms");
-  std::vector<BeaconTime> changed;
-  while (earlier->Step()) changed.emplace_back(earlier->Int(0), earlier->OptionalInt(1));
-  earlier->Reset();
-
-  auto known = sql.Prepare("SELECT s.seq, b.id FROM staged_beacons s JOIN beacons b ON b.telemetry = s.telemetry");
+// earlier reception time where this batch has one. One search of the
+// bytes' key per beacon: only when there are such beacons.
+void ReceptionBatch::MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const {
+  auto known = sql.Prepare(
+      "SELECT s.seq, b.id, b.received_ms, s.first_ms FROM staged_beacons s JOIN beacons b ON b.telemetry = "
+      "s.telemetry");
+  std::vector<BeaconTime> earlier;
   while (known->Step()) {
     auto& id = beaconIds[static_cast<std::size_t>(known->Int(0))];
-    if (id == 0) id = known->Int(1);
+    if (id != 0) continue;  // new with this batch
+    id = known->Int(1);
+    const auto archived = known->OptionalInt(2), heard = known->OptionalInt(3);
+    if (heard && (!archived || *heard < *archived)) earlier.emplace_back(id, heard);
   }
   known->Reset();
-  return changed;
+  TakeEarlierTimes(sql, earlier);
 }
 
 // A reception naming its station and time that the archive already has,
@@ -126,10 +125,7 @@ void ReceptionBatch::Write(SqlConnection& sql, std::int64_t logId, AddReport& re
   const std::vector<NewBeacon> added = InsertNew(sql, logId, distinct, beaconIds);
   report.added += added.size();
   report.known += m_held.size() - added.size();
-  // Looking the others up costs a search of the bytes' key per beacon:
-  // only when there are others.
-  std::vector<BeaconTime> changed;
-  if (added.size() < distinct.firsts.size()) changed = MatchKnown(sql, beaconIds);
+  if (added.size() < distinct.firsts.size()) MatchKnown(sql, beaconIds);
 
   const std::string_view columns[] = {"beacon_id", "log_id", "position", "received_ms", "station"};
   auto receptions = sql.WriteRows("receptions", columns);
@@ -147,7 +143,6 @@ void ReceptionBatch::Write(SqlConnection& sql, std::int64_t logId, AddReport& re
   if (std::any_of(m_held.begin(), m_held.end(), namesStation)) DropHeardAgain(sql, logId);
 
   WriteValues(sql, added);
-  SetValueTimes(sql, changed);
   sql.Execute("DELETE FROM staged_beacons");
 }
 

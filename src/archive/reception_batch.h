@@ -52,7 +52,7 @@ class ReceptionBatch {
   std::vector<NewBeacon> InsertNew(SqlConnection& sql, std::int64_t logId, const Distinct& distinct,
                                    std::vector<std::int64_t>& beaconIds) const;
   static void DropHeardAgain(SqlConnection& sql, std::int64_t logId);
-  std::vector<BeaconTime> MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const;
+  void MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const;
 
   std::vector<Held> m_held;
 };
