@@ -153,24 +153,22 @@ TEST(Forwarder, RecordsRefusalsAndNeverSendsThemAgain) {
 }
 
 // A server error, a request to slow down, a connection closed in the middle
-// of the answer, an answer that never comes: the frame is sent again and
-// taken once. Only the hanging server needs the short timeout; elsewhere a
-// loaded machine could otherwise give up on an answer already on its way,
-// and a frame whose answer is lost is rightly sent again.
+// of the answer, an answer that never comes: the frame is sent again until
+// taken. Taken once, except where the connection closed before the answer:
+// Qt's HTTP sends such a request again by itself, so the server may take it
+// before the forwarder learns of the failure and tries once more.
 TEST(Forwarder, TriesAgainAfterEachKindOfFailure) {
   struct FailureCase {
     const char* behaviour;
     int logged;  // the status the stand-in logs for it
-    int timeoutMs;
+    bool takenOnce;
   };
-  const FailureCase cases[] = {{"fail", 500, 10'000}, {"busy 1", 429, 10'000}, {"close", 0, 10'000}, {"hang", 0, 1000}};
+  const FailureCase cases[] = {{"fail", 500, true}, {"busy 1", 429, true}, {"close", 0, false}, {"hang", 0, true}};
   for (const FailureCase& c : cases) {
     TempDir dir;
     SidsStandIn server;
     server.Behave(c.behaviour);
-    ForwarderOptions options = Options(dir, server.Url());
-    options.timeoutMs = c.timeoutMs;
-    Forwarder forwarder(options);
+    Forwarder forwarder(Options(dir, server.Url()));
     TakeFrames(forwarder, 0, 1);
     ASSERT_TRUE(server.WaitForPosts(c.logged, 1)) << c.behaviour;
     EXPECT_EQ(forwarder.Counts().waiting, 1) << c.behaviour;
@@ -178,7 +176,14 @@ TEST(Forwarder, TriesAgainAfterEachKindOfFailure) {
     ASSERT_TRUE(server.WaitForPosts(201, 1)) << c.behaviour;
     ASSERT_TRUE(WaitFor([&] { return forwarder.Counts().forwarded == 1; })) << c.behaviour;
     forwarder.Stop();
-    EXPECT_EQ(Bodies(server.Posts(), 201), ExpectedBodies(0, 1)) << c.behaviour;
+    const auto taken = Bodies(server.Posts(), 201);
+    if (c.takenOnce) {
+      EXPECT_EQ(taken, ExpectedBodies(0, 1)) << c.behaviour;
+    } else {
+      ASSERT_FALSE(taken.empty()) << c.behaviour;
+      EXPECT_EQ(std::set(taken.begin(), taken.end()).size(), 1u) << c.behaviour;
+      EXPECT_EQ(*taken.begin(), *ExpectedBodies(0, 1).begin()) << c.behaviour;
+    }
   }
 }
 
