@@ -1,5 +1,6 @@
 #include "ui/trends/trend_reader.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -16,12 +17,17 @@ void TrendReadWorker::Run(const TrendRequest& request) {
   try {
     archive::Archive archive =
         archive::OpenArchive(ToLocationString(request.archivePath), archive::ArchiveAccess::Read);
-    auto series = std::make_shared<TrendSeries>();
-    series->Take(archive::ReadTrends(archive, request.channels), request.axis);
-    if (request.satelliteWhenUndated && request.axis == archive::TrendAxis::ReceptionTime && series->Placed() == 0 &&
-        series->Table().Size() > 0) {
-      series->SetAxis(archive::TrendAxis::SatelliteTime);
+    archive::TrendTable table = archive::ReadTrends(archive, request.channels);
+    // Decided before the series is made: putting a million beacons on an
+    // axis costs as much as the reading's last third.
+    archive::TrendAxis axis = request.axis;
+    const auto undated = [](std::int64_t ms) { return ms == archive::NoTime; };
+    if (request.satelliteWhenUndated && axis == archive::TrendAxis::ReceptionTime && table.Size() > 0 &&
+        std::all_of(table.receivedMs.begin(), table.receivedMs.end(), undated)) {
+      axis = archive::TrendAxis::SatelliteTime;
     }
+    auto series = std::make_shared<TrendSeries>();
+    series->Take(std::move(table), axis);
     result.series = std::move(series);
   } catch (const std::exception& e) {
     result.problem = QString::fromStdString(e.what());
