@@ -1,7 +1,5 @@
 #include "archive/channel_trend.h"
 
-#include <sys/mman.h>
-
 #include <cmath>
 #include <cstdint>
 
@@ -10,21 +8,6 @@
 #include "ingest/telemetry_decoder.h"
 
 namespace qelta::archive {
-namespace {
-
-// Room for a whole archive's column, asked to be backed by huge pages
-// where the system lends them: fresh memory for a million beacons is
-// otherwise thousands of page faults, which cost more than the reading.
-template <typename T>
-void ReserveColumn(std::vector<T>& column, std::size_t count) {
-  column.reserve(count);
-  constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(column.data()) + HugePage - 1) & ~(HugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(column.data()) + count * sizeof(T)) & ~(HugePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
-}
-
-}  // namespace
 
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   TrendTable table;
@@ -33,13 +16,15 @@ TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   SqlTransactionScope snapshot(sql, SqlTransaction::Snapshot);  // one for the size and the rows
   // Room for every beacon: ids are distinct and from 1, so the largest is
   // at least the count, and finding it costs nothing where counting reads.
+  // No huge-page hint: on a reader's fresh thread the kernel then compacts
+  // memory at each first touch, a third again of the whole read.
   const auto count = static_cast<std::size_t>(sql.QueryInt("SELECT coalesce(max(id), 0) FROM beacons"));
-  ReserveColumn(table.order, count);
-  ReserveColumn(table.receivedMs, count);
-  ReserveColumn(table.logId, count);
-  ReserveColumn(table.satTime, count);
+  table.order.reserve(count);
+  table.receivedMs.reserve(count);
+  table.logId.reserve(count);
+  table.satTime.reserve(count);
   table.values.resize(channels.size());
-  for (auto& values : table.values) ReserveColumn(values, count);
+  for (auto& values : table.values) values.reserve(count);
   std::vector<ChannelDecoder> decoders;
   for (const int channel : channels) decoders.push_back(DecoderOf(channel));
   // The narrow beacons rather than their wide rows of values: a third of
