@@ -62,6 +62,24 @@ int Add(archive::Archive& archive, const ArchiveCommandLine& command, const Cons
   });
 }
 
+// Files given again, all of them archived before: said so from a read,
+// without opening the archive for writing. Anything else goes the whole
+// way, where each file is looked up again and any problem is told.
+bool AllArchivedBefore(const std::string& location, const ArchiveCommandLine& command) {
+  const bool kiss = command.action == ArchiveCommandLine::Action::Add;
+  if (command.files.empty() || (!kiss && command.action != ArchiveCommandLine::Action::ImportSatnogs)) return false;
+  std::vector<archive::SourceFile> files;
+  try {
+    for (const auto& file : command.files) {
+      files.push_back(
+          archive::DescribeFile(file, kiss ? archive::SourceKind::KissLog : archive::SourceKind::NetworkExport));
+    }
+  } catch (const QeltaError&) {
+    return false;
+  }
+  return archive::HoldsAll(location, files);
+}
+
 int Import(archive::Archive& archive, const ArchiveCommandLine& command, const Console& console) {
   return ForEachFile(command.files, console, [&](const std::string& file) {
     const auto report = archive::ImportNetworkExport(archive, file, command.station);
@@ -137,9 +155,15 @@ int Run(const ArchiveCommandLine& command, const std::function<char()>& decimalS
   // Before the archive is opened: without a token nothing is created.
   const std::string token =
       command.action == ArchiveCommandLine::Action::FetchSatnogs ? ReadApiToken(command.tokenFile) : std::string();
+  const std::string location = command.db.empty() ? archive::DefaultArchivePath() : command.db;
+  if (AllArchivedBefore(location, command)) {
+    archive::AddReport again;
+    again.alreadyArchived = true;
+    for (const auto& file : command.files) console.out(AddLine(file, again));
+    return ExitOk;
+  }
   archive::Archive archive =
-      archive::OpenArchive(command.db.empty() ? archive::DefaultArchivePath() : command.db,
-                           adding ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read);
+      archive::OpenArchive(location, adding ? archive::ArchiveAccess::ReadWrite : archive::ArchiveAccess::Read);
   switch (command.action) {
     case ArchiveCommandLine::Action::Add:
       return Add(archive, command, console);

@@ -197,6 +197,35 @@ TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
                          "qelta-archive: " + dir.File("noise.kss") + ": no beacon of JQ1YGU found\n");
 }
 
+// Files all archived before are told so from a read: an archive damaged
+// away from its list of files says so only when something is to be added.
+TEST(ArchiveCommand, FilesGivenAgainAreToldFromARead) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite");
+  for (const auto& [name, beacons] : {std::pair{"a.kss", std::vector{1, 2}}, {"b.kss", {3}}, {"c.kss", {4}}})
+    testing::WriteFile(dir.File(name), testing::LogOf(beacons));
+  const std::string a = dir.File("a.kss"), b = dir.File("b.kss"), c = dir.File("c.kss");
+  const std::string again = ": already archived, nothing added\n";
+  ASSERT_EQ(RunArchive({"--db", db, "add", a}).status, 0);
+  const RunResult mixed = RunArchive({"--db", db, "add", a, b});
+  EXPECT_EQ(mixed.status, 0);
+  EXPECT_EQ(mixed.out, a + again + b + ": 1 beacons found, 1 new, 0 already archived\n");
+  const RunResult both = RunArchive({"--db", db, "add", b, a});
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.out, b + again + a + again);
+
+  std::string damaged = testing::ReadFile(db);
+  damaged.replace(damaged.size() - 4096, 4096, std::string(4096, '\x55'));  // the last page: not the files' list
+  testing::WriteFile(db, damaged);
+  const RunResult told = RunArchive({"--db", db, "add", a, b});
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_EQ(told.out, a + again + b + again);
+  const RunResult refused = RunArchive({"--db", db, "add", a, c});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("damaged archive"), std::string::npos) << refused.err;
+  EXPECT_TRUE(testing::ReadFile(db) == damaged) << "the damaged archive changed";
+}
+
 TEST(ArchiveCommand, MalformedImportLinesAreNamedAndTheRestGoesIn) {
   const TempDir dir;
   const std::string db = dir.File("archive.sqlite");
