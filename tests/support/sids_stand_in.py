@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """A stand-in of the network's telemetry database on 127.0.0.1, for tests.
 
 It takes SiDS posts (application/x-www-form-urlencoded), checks every field
