@@ -47,8 +47,10 @@ ReceptionBatch::Distinct ReceptionBatch::FindDistinct() const {
   return distinct;
 }
 
-// Each beacon once, in the order first received, with its earliest time.
-void ReceptionBatch::StageBeacons(SqlConnection& sql, const Distinct& distinct) const {
+// The beacons which (each once, in the order first received, with its
+// earliest time), in place of any staged before.
+void ReceptionBatch::StageBeacons(SqlConnection& sql, const Distinct& distinct,
+                                  std::span<const std::size_t> which) const {
   const SqlDialect& d = sql.Dialect();
   sql.Execute("CREATE TEMPORARY TABLE IF NOT EXISTS staged_beacons (seq " + KeyColumn(sql) + ", telemetry " +
               std::string(d.bytesType) + " NOT NULL, sat_time " + std::string(d.doubleType) +
@@ -56,7 +58,7 @@ void ReceptionBatch::StageBeacons(SqlConnection& sql, const Distinct& distinct) 
   sql.Execute("DELETE FROM staged_beacons");
   const std::string_view columns[] = {"seq", "telemetry", "sat_time", "first_ms"};
   auto rows = sql.WriteRows("staged_beacons", columns);
-  for (const std::size_t i : distinct.firsts) {
+  for (const std::size_t i : which) {
     rows->Add(static_cast<std::int64_t>(i)).Add(std::span<const std::uint8_t>(m_held[i].telemetry));
     rows->Add(m_held[i].satTime).Add(distinct.earliest[i]).EndRow();
   }
@@ -83,23 +85,36 @@ std::vector<NewBeacon> ReceptionBatch::InsertNew(SqlConnection& sql, std::int64_
   return added;
 }
 
-// The beacons of the batch that were archived already: their ids, and the
-// earlier reception time where this batch has one. One search of the
-// bytes' key per beacon: only when there are such beacons.
-void ReceptionBatch::MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const {
+// Whether most of the first few beacons staged are archived already, as in
+// a copy of a log or other stations' receptions of the same passes.
+bool ReceptionBatch::MostlyKnown(SqlConnection& sql, const Distinct& distinct) const {
+  constexpr std::size_t Sample = 64;
+  const std::int64_t known = sql.QueryInt(
+      "SELECT count(*) FROM (SELECT telemetry FROM staged_beacons ORDER BY seq LIMIT " + std::to_string(Sample) +
+      ") s WHERE EXISTS (SELECT 1 FROM beacons b WHERE b.telemetry = s.telemetry)");
+  return static_cast<std::size_t>(known) * 2 > std::min(Sample, distinct.firsts.size());
+}
+
+// The staged beacons that were archived already and have no id yet: their
+// ids, and the earlier reception time where this batch has one. One search
+// of the bytes' key per beacon staged. Gives how many it found.
+std::size_t ReceptionBatch::MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const {
   auto known = sql.Prepare(
       "SELECT s.seq, b.id, b.received_ms, s.first_ms FROM staged_beacons s JOIN beacons b ON b.telemetry = "
       "s.telemetry");
   std::vector<BeaconTime> earlier;
+  std::size_t found = 0;
   while (known->Step()) {
     auto& id = beaconIds[static_cast<std::size_t>(known->Int(0))];
     if (id != 0) continue;  // new with this batch
     id = known->Int(1);
+    ++found;
     const auto archived = known->OptionalInt(2), heard = known->OptionalInt(3);
     if (heard && (!archived || *heard < *archived)) earlier.emplace_back(id, heard);
   }
   known->Reset();
   TakeEarlierTimes(sql, earlier);
+  return found;
 }
 
 // A reception naming its station and time that the archive already has,
@@ -119,13 +134,29 @@ void ReceptionBatch::Write(SqlConnection& sql, std::int64_t logId, AddReport& re
   report.beacons += m_held.size();
   if (m_held.empty()) return;
   const Distinct distinct = FindDistinct();
-  StageBeacons(sql, distinct);
+  StageBeacons(sql, distinct, distinct.firsts);
 
   std::vector<std::int64_t> beaconIds(m_held.size(), 0);  // by first reception
-  const std::vector<NewBeacon> added = InsertNew(sql, logId, distinct, beaconIds);
+  // Mostly archived already: those found first and only the others tried
+  // as new, one search of the key each rather than a failed insert and a
+  // search. Else the other way round, for the same reason.
+  std::size_t found = 0;
+  if (MostlyKnown(sql, distinct)) {
+    found = MatchKnown(sql, beaconIds);
+    if (found > 0 && found < distinct.firsts.size()) {
+      std::vector<std::size_t> unknown;
+      for (const std::size_t i : distinct.firsts) {
+        if (beaconIds[i] == 0) unknown.push_back(i);
+      }
+      StageBeacons(sql, distinct, unknown);
+    }
+  }
+  std::vector<NewBeacon> added;
+  if (found < distinct.firsts.size()) added = InsertNew(sql, logId, distinct, beaconIds);
   report.added += added.size();
   report.known += m_held.size() - added.size();
-  if (added.size() < distinct.firsts.size()) MatchKnown(sql, beaconIds);
+  // Neither found nor new: another writer has just added them.
+  if (found + added.size() < distinct.firsts.size()) MatchKnown(sql, beaconIds);
 
   const std::string_view columns[] = {"beacon_id", "log_id", "position", "received_ms", "station"};
   auto receptions = sql.WriteRows("receptions", columns);

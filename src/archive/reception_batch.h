@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,11 +49,12 @@ class ReceptionBatch {
     std::vector<std::optional<std::int64_t>> earliest;          // by first reception
   };
   Distinct FindDistinct() const;
-  void StageBeacons(SqlConnection& sql, const Distinct& distinct) const;
+  void StageBeacons(SqlConnection& sql, const Distinct& distinct, std::span<const std::size_t> which) const;
+  bool MostlyKnown(SqlConnection& sql, const Distinct& distinct) const;
   std::vector<NewBeacon> InsertNew(SqlConnection& sql, std::int64_t logId, const Distinct& distinct,
                                    std::vector<std::int64_t>& beaconIds) const;
   static void DropHeardAgain(SqlConnection& sql, std::int64_t logId);
-  void MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const;
+  std::size_t MatchKnown(SqlConnection& sql, std::vector<std::int64_t>& beaconIds) const;
 
   std::vector<Held> m_held;
 };
