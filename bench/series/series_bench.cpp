@@ -88,7 +88,7 @@ void BM_PassBands(benchmark::State& state) {
   for (auto _ : state) {
     const std::vector<PassBand> passes = SummarisePasses(view, breaks, d.times.front(), d.times.back());
     const std::vector<PassBand> merged = MergeByColumn(passes, d.times.front(), d.times.back(), Columns);
-    benchmark::DoNotOptimize(BandBreaks(merged).data());
+    benchmark::DoNotOptimize(BandBreaks(merged, d.times.front(), d.times.back(), Columns).data());
     bands = merged.size();
   }
   state.counters["bands"] = static_cast<double>(bands);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "series/gaps.h"
 
@@ -81,11 +82,14 @@ std::vector<PassBand> SummarisePasses(const SeriesView& view, std::span<const st
   return out;
 }
 
-double TypicalPassWidth(std::span<const PassBand> passes) {
-  if (passes.empty()) return 0;
+double TypicalPassWidth(const SeriesView& view, std::span<const std::size_t> breaks) {
+  if (view.Size() == 0) return 0;
   std::vector<double> widths;
-  widths.reserve(passes.size());
-  for (const PassBand& pass : passes) widths.push_back(pass.lastX - pass.firstX);
+  widths.reserve(breaks.size() + 1);
+  for (const SlotRange& pass : Segments(view.Size(), breaks)) {
+    if (pass.Size() > 0) widths.push_back(view.PointAt(pass.end - 1).x - view.PointAt(pass.begin).x);
+  }
+  if (widths.empty()) return 0;
   const auto middle = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
   std::nth_element(widths.begin(), middle, widths.end());
   return *middle;
@@ -108,11 +112,20 @@ std::vector<PassBand> MergeByColumn(std::span<const PassBand> passes, double x0,
   return out;
 }
 
-std::vector<std::size_t> BandBreaks(std::span<const PassBand> bands) {
+std::vector<std::size_t> BandBreaks(std::span<const PassBand> bands, double x0, double x1, int columns) {
   std::vector<double> xs;
   xs.reserve(bands.size());
   for (const PassBand& band : bands) xs.push_back(band.x);
-  return FindBreaks(SeriesView{xs, xs, {}}, AxisKind::Time);
+  std::vector<std::size_t> breaks = FindBreaks(SeriesView{xs, xs, {}}, AxisKind::Time);
+  const double widest = BandJoinColumns * (x1 - x0) / std::max(columns, 1);
+  if (!(widest > 0)) return breaks;
+  std::vector<std::size_t> apart;
+  for (std::size_t b = 1; b < bands.size(); ++b) {
+    if (bands[b].firstX - bands[b - 1].lastX > widest) apart.push_back(b);
+  }
+  std::vector<std::size_t> all;
+  std::set_union(breaks.begin(), breaks.end(), apart.begin(), apart.end(), std::back_inserter(all));
+  return all;
 }
 
 }  // namespace qelta::series

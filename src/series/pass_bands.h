@@ -31,8 +31,11 @@ struct PassBand {
 std::vector<PassBand> SummarisePasses(const SeriesView& view, std::span<const std::size_t> breaks, double x0,
                                       double x1);
 
-// The median of the passes' widths (lastX - firstX); 0 for none.
-double TypicalPassWidth(std::span<const PassBand> passes);
+// The median width in x (last x - first x) of the passes that breaks
+// (ascending) cut the view into; 0 for none. Taken over the whole series,
+// so that whether passes are drawn as bands depends on the zoom alone,
+// not on which passes happen to be in view.
+double TypicalPassWidth(const SeriesView& view, std::span<const std::size_t> breaks);
 
 // The passes whose x falls in one of `columns` equal columns across
 // [x0, x1] merged into one band for the column: a pass narrower than a
@@ -41,7 +44,11 @@ std::vector<PassBand> MergeByColumn(std::span<const PassBand> passes, double x0,
 
 // The bands that start a new run: no band or mean line crosses a spacing
 // between bands that is a gap by FindBreaks' rule (an outage of days among
-// passes hours apart).
-std::vector<std::size_t> BandBreaks(std::span<const PassBand> bands);
+// passes hours apart), nor more than BandJoinColumns of the `columns`
+// across [x0, x1] with nothing received: passes hours apart on a chart of
+// days stand apart, each its own bar, rather than as one band that looks
+// as if the satellite had been heard all along.
+inline constexpr double BandJoinColumns = 3;
+std::vector<std::size_t> BandBreaks(std::span<const PassBand> bands, double x0, double x1, int columns);
 
 }  // namespace qelta::series

@@ -137,14 +137,41 @@ TEST(MergeByColumn, PassesInOneColumnBecomeOneBand) {
       (std::vector<Band>{{1, 7, -4, 3.25, 5, 4}, {12, 14, 1, 1, 1, 2}, {18, 22, 3, 3, 3, 1}, {95, 97, 7, 8, 9, 4}}));
   EXPECT_EQ(merged[0].passes, 2u);
   EXPECT_EQ(merged[0].x, 4);
-  EXPECT_EQ(TypicalPassWidth(passes), 2);
-  EXPECT_EQ(TypicalPassWidth({}), 0);
 }
 
-TEST(BandBreaks, AnOutageAmongPassesCutsTheBand) {
-  std::vector<PassBand> bands;
-  for (double x : {0, 1, 2, 3, 4, 5, 30, 31, 32, 33}) bands.push_back(Pass(x, x, 0, 0, 0, 1));
-  EXPECT_EQ(BandBreaks(bands), (std::vector<std::size_t>{6}));
+// The median over every pass of the series, whichever are in view; a
+// pass's points in x order through the view's order.
+TEST(TypicalPassWidth, IsTheMedianOverTheWholeSeries) {
+  const std::vector<double> xs = {0, 2, 10, 11, 12, 14, 20, 21, 40, 45};
+  const std::vector<std::uint32_t> reversed = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+  const std::vector<double> back(xs.rbegin(), xs.rend());
+  const std::vector<std::size_t> breaks = {2, 6, 8};  // widths 2, 4, 1, 5
+  EXPECT_EQ(TypicalPassWidth({xs, xs, {}}, breaks), 4);
+  EXPECT_EQ(TypicalPassWidth({back, back, reversed}, breaks), 4);
+  EXPECT_EQ(TypicalPassWidth({xs, xs, {}}, {}), 45);
+  EXPECT_EQ(TypicalPassWidth({{}, {}, {}}, {}), 0);
+}
+
+// Bands as passes at x (first = last), on 100 columns across [0, 100]: a
+// run ends at an outage among close passes, and wherever more than three
+// columns lie empty between two bands.
+TEST(BandBreaks, NoBandCrossesAnOutageOrEmptyColumns) {
+  const struct {
+    const char* name;
+    std::vector<double> xs;
+    std::vector<std::size_t> breaks;
+  } cases[] = {
+      {"close passes", {0, 1, 2, 3, 4, 5}, {}},
+      {"an outage among them", {0, 1, 2, 3, 4, 5, 30, 31, 32, 33}, {6}},
+      {"three columns apart join", {0, 3, 6, 9}, {}},
+      {"passes hours apart on a chart of days", {0, 12, 24, 36, 48}, {1, 2, 3, 4}},
+      {"a cluster, a lone pass, a cluster", {0, 1, 2, 50, 90, 91, 92}, {3, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<PassBand> bands;
+    for (double x : c.xs) bands.push_back(Pass(x, x, 0, 0, 0, 1));
+    EXPECT_EQ(BandBreaks(bands, 0, 100, 100), c.breaks) << c.name;
+  }
 }
 
 }  // namespace

@@ -141,18 +141,19 @@ TEST(ChartFoundation, RecordNumbersNeverBreakAndLogsThatFollowEachOtherDo) {
   EXPECT_TRUE(interleaved.Breaks().empty());
 }
 
-// 300 passes of 60 beacons 10 s apart, 90 minutes from one pass to the
-// next, a spike in pass 123: over the whole span a pass is under a pixel.
-archive::TrendTable ManyPasses() {
+// Passes of 60 beacons 10 s apart (of 4 from pass shortFrom on), `apart`
+// seconds from one pass to the next (90 minutes unless said), a spike in
+// pass 123: over the whole span of 300 a pass is under a pixel.
+archive::TrendTable ManyPasses(int count = 300, double apart = 5400, int shortFrom = 300) {
   archive::TrendTable table;
   table.channels = {17};
   table.logPaths = {"one.kss"};
   table.values.resize(1);
-  for (int pass = 0; pass < 300; ++pass) {
-    for (int i = 0; i < 60; ++i) {
+  for (int pass = 0; pass < count; ++pass) {
+    for (int i = 0; i < (pass >= shortFrom ? 4 : 60); ++i) {
       table.order.push_back(static_cast<std::int64_t>(table.order.size()) + 1);
       table.receivedMs.push_back(archive::NoTime);
-      table.satTime.push_back(pass * 5400.0 + i * 10);
+      table.satTime.push_back(pass * apart + i * 10);
       table.logId.push_back(0);
       table.values[0].push_back(pass == 123 && i == 30 ? 900 : std::sin(i * 0.1) + pass * 0.01);
     }
@@ -208,6 +209,57 @@ TEST(ChartFoundation, PassesAFewPixelsWideAreDrawnAsBandsWithTheMeanAsLine) {
   }
   EXPECT_EQ(passesDrawn, (std::vector<int>{120, 121, 122, 123, 124}));
   EXPECT_FALSE(series.Bands(0, chart.VisibleX(), chart.Columns()).has_value());
+}
+
+// Twelve passes nine hours apart, all in view: each pass is a bar of its
+// own, band and mean, with nothing drawn across the hours between.
+TEST(ChartFoundation, PassesHoursApartStandAsBarsOfTheirOwn) {
+  ui::TrendSeries series;
+  series.Take(ManyPasses(12, 9 * 3600.0), archive::TrendAxis::SatelliteTime);
+  ui::TrendChart chart;
+  chart.resize(900, 400);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  chart.Show(&series, false);
+
+  const ui::SegmentLines& lines = chart.Lines(0);
+  ASSERT_EQ(lines.Bands().size(), 12u);
+  EXPECT_EQ(lines.LinesShown(), 12u);
+  const QImage picture = chart.grab().toImage();
+  const QColor background = picture.pixelColor(chart.chart()->plotArea().center().toPoint());
+  for (const series::PassBand& band : lines.Bands()) {
+    const QPoint mean = chart.mapFromScene(
+        chart.chart()->mapToScene(chart.chart()->mapToPosition({band.x, band.meanY}, chart.Line(0))));
+    if (!chart.chart()->plotArea().adjusted(3, 0, -3, 0).contains(mean)) continue;  // cut by the edge
+    int drawn = 0;  // the mean's tick across the bar, a few pixels wide
+    for (int dx = -2; dx <= 2; ++dx) drawn += picture.pixelColor(mean + QPoint(dx, 0)) != background ? 1 : 0;
+    EXPECT_GE(drawn, 4) << "pass at " << band.x;
+  }
+}
+
+// Forty passes an hour apart, the last ten short: zoomed in step by step
+// towards the short ones, bands give way to lines once and for all,
+// whichever passes are in view.
+TEST(ChartFoundation, BandsGiveWayToLinesOnceWhenZoomingIn) {
+  ui::TrendSeries series;
+  series.Take(ManyPasses(40, 3600, 30), archive::TrendAxis::SatelliteTime);
+  ui::TrendChart chart;
+  chart.resize(900, 400);
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  chart.Show(&series, false);
+  const ui::SegmentLines& lines = chart.Lines(0);
+  bool banded = true;
+  int switches = 0;
+  const double end = series.FullX().max;
+  for (double span = 5; span > 0.01; span *= 0.9) {
+    chart.ShowX({end - span, end});
+    const bool now = !lines.Bands().empty();
+    if (now != banded) ++switches;
+    banded = now;
+  }
+  EXPECT_EQ(switches, 1);
+  EXPECT_FALSE(banded);
 }
 
 }  // namespace

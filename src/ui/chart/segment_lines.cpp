@@ -16,6 +16,10 @@ namespace {
 constexpr double ItemZ = 3.5;
 constexpr double MarkerRadius = 3.5;
 constexpr int BandAlpha = 60;
+// A band standing alone (a pass apart from the others) is drawn at least
+// this wide, and its mean as a tick across it, so that it shows as a bar.
+constexpr double LoneBandPixels = 3;
+constexpr double LoneMeanPixels = 7;
 
 }  // namespace
 
@@ -55,6 +59,11 @@ class SeriesItem : public QGraphicsObject {
     for (std::size_t i = 0; i < m_owner.LinesShown(); ++i) {
       const std::size_t begin = m_owner.m_lineStarts[i];
       const std::size_t end = i + 1 < m_owner.LinesShown() ? m_owner.m_lineStarts[i + 1] : m_owner.m_drawn.size();
+      if (end - begin == 1 && !m_owner.m_bands.empty()) {
+        const series::PassBand& band = m_owner.m_bands[begin];
+        painter->drawLine(Widened(at(band.firstX, band.meanY), at(band.lastX, band.meanY), LoneMeanPixels));
+        continue;
+      }
       line.clear();
       for (std::size_t p = begin; p < end; ++p) line.append(at(m_owner.m_drawn[p].x, m_owner.m_drawn[p].y));
       DrawLine(*painter, line);
@@ -90,13 +99,27 @@ class SeriesItem : public QGraphicsObject {
     for (std::size_t i = 0; i < m_owner.LinesShown(); ++i) {
       const std::size_t begin = m_owner.m_lineStarts[i];
       const std::size_t end = i + 1 < m_owner.LinesShown() ? m_owner.m_lineStarts[i + 1] : bands.size();
+      if (end - begin == 1) {
+        const QLineF top = Widened(at(bands[begin].firstX, bands[begin].maxY),
+                                   at(bands[begin].lastX, bands[begin].maxY), LoneBandPixels);
+        const QPointF bottom = at(bands[begin].lastX, bands[begin].minY);
+        painter.setPen(QPen(colour, 1));  // one of a single value is at least a hairline
+        painter.drawRect(QRectF(top.p1(), QPointF(top.p2().x(), bottom.y())).normalized());
+        painter.setPen(Qt::NoPen);
+        continue;
+      }
       shape.clear();
       for (std::size_t b = begin; b < end; ++b) shape.append(at(bands[b].firstX, bands[b].maxY));
       for (std::size_t b = end; b-- > begin;) shape.append(at(bands[b].lastX, bands[b].minY));
-      // A lone band of one instant is at least a hairline.
-      painter.setPen(end - begin == 1 ? QPen(colour, 1) : QPen(Qt::NoPen));
       painter.drawPolygon(shape);
     }
+  }
+
+  // The level line from left to right, widened about its middle to at least
+  // `pixels`.
+  static QLineF Widened(QPointF left, QPointF right, double pixels) {
+    const double grow = std::max(0.0, (pixels - (right.x() - left.x())) / 2);
+    return {left - QPointF(grow, 0), right + QPointF(grow, 0)};
   }
 
   const SegmentLines& m_owner;

@@ -67,6 +67,7 @@ void TrendSeries::SetAxis(archive::TrendAxis axis) {
     const series::SeriesView view{m_xs, m_xs, m_sorted};
     m_breaks = series::FindBreaks(view, series::AxisKind::Time, logBreaks);
   }
+  m_passWidth = m_breaks.empty() ? 0 : series::TypicalPassWidth({m_xs, m_xs, m_sorted}, m_breaks);
 }
 
 TimeScale TrendSeries::Scale() const {
@@ -104,12 +105,13 @@ series::ThinnedLines TrendSeries::Lines(int slot, AxisRange x, int columns) cons
 
 std::optional<TrendBands> TrendSeries::Bands(int slot, AxisRange x, int columns) const {
   if (m_breaks.empty() || !(x.max > x.min) || columns <= 0) return std::nullopt;
+  const double pixels = m_passWidth * columns / (x.max - x.min);
+  if (pixels >= BandBelowPixels) return std::nullopt;
   std::vector<series::PassBand> passes = series::SummarisePasses(View(slot), m_breaks, x.min, x.max);
-  const double pixels = series::TypicalPassWidth(passes) * columns / (x.max - x.min);
-  if (passes.size() < 2 || pixels >= BandBelowPixels) return std::nullopt;
+  if (passes.size() < 2) return std::nullopt;
   TrendBands bands;
   bands.bands = series::MergeByColumn(passes, x.min, x.max, columns);
-  bands.starts = series::BandBreaks(bands.bands);
+  bands.starts = series::BandBreaks(bands.bands, x.min, x.max, columns);
   return bands;
 }
 

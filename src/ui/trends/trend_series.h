@@ -64,8 +64,9 @@ class TrendSeries {
   // ends before the next begins. Archive order has none.
   const std::vector<std::size_t>& Breaks() const { return m_breaks; }
   series::ThinnedLines Lines(int slot, AxisRange x, int columns) const;
-  // The slot's passes in range as bands when the typical pass is narrower
-  // than BandBelowPixels across `columns`; none when lines show more.
+  // The slot's passes in range as bands when the typical pass (of the
+  // whole series) is narrower than BandBelowPixels across `columns`; none
+  // when lines show more.
   std::optional<TrendBands> Bands(int slot, AxisRange x, int columns) const;
   series::RangeSummary Summary(int slot, AxisRange x) const;
   // The beacons with x in range, in archive order.
@@ -77,6 +78,7 @@ class TrendSeries {
   std::vector<double> m_xs;
   std::vector<std::uint32_t> m_sorted;
   std::vector<std::size_t> m_breaks;
+  double m_passWidth = 0;  // the typical pass's, in x
   std::int64_t m_originMs = 0;
 };
 
