@@ -74,7 +74,7 @@ TEST(ChartFoundation, BothChartsThinTheSameValuesAlike) {
   trendSeries.Take(TableOf(passes), archive::TrendAxis::SatelliteTime);
   ui::TrendChart trendChart;
   trendChart.resize(900, 400);
-  trendChart.Show(&trendSeries, false);
+  trendChart.Show(&trendSeries, ui::KeptView::Nothing);
 
   // The same gaps: the two hours-long pauses between the passes.
   EXPECT_EQ(channelChart.Breaks(), (std::vector<std::size_t>{20000, 40000}));
@@ -168,7 +168,7 @@ TEST(ChartFoundation, PassesAFewPixelsWideAreDrawnAsBandsWithTheMeanAsLine) {
   chart.resize(900, 400);
   chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-  chart.Show(&series, false);
+  chart.Show(&series, ui::KeptView::Nothing);
 
   const ui::SegmentLines& lines = chart.Lines(0);
   ASSERT_FALSE(lines.Bands().empty());
@@ -220,7 +220,7 @@ TEST(ChartFoundation, PassesHoursApartStandAsBarsOfTheirOwn) {
   chart.resize(900, 400);
   chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-  chart.Show(&series, false);
+  chart.Show(&series, ui::KeptView::Nothing);
 
   const ui::SegmentLines& lines = chart.Lines(0);
   ASSERT_EQ(lines.Bands().size(), 12u);
@@ -247,7 +247,7 @@ TEST(ChartFoundation, BandsGiveWayToLinesOnceWhenZoomingIn) {
   chart.resize(900, 400);
   chart.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-  chart.Show(&series, false);
+  chart.Show(&series, ui::KeptView::Nothing);
   const ui::SegmentLines& lines = chart.Lines(0);
   bool banded = true;
   int switches = 0;

@@ -124,7 +124,7 @@ class ChartGesturesTest : public ::testing::Test {
     channelChart.ShowSeries(values, "V", DisplayKind::Fixed, '.');
     trendSeries.Take(Table(5000), archive::TrendAxis::ArchiveOrder);
     trendChart.resize(800, 400);
-    trendChart.Show(&trendSeries, false);
+    trendChart.Show(&trendSeries, ui::KeptView::Nothing);
     for (ui::ZoomView* view : Views()) {
       view->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(view));

@@ -328,7 +328,7 @@ TEST_F(TrendsWindowTest, RefreshesDuringAPassAreSpacedAndTheLastBringsEverything
   EXPECT_LE(window->Reads() - before, passMs / 1000 + 2) << passMs << " ms";
 }
 
-TEST_F(TrendsWindowTest, ARefreshKeepsTheZoomAndAChoiceOfChannelsResetsIt) {
+TEST_F(TrendsWindowTest, ARefreshKeepsTheZoomAndAChoiceOfChannelsItsTime) {
   struct Case {
     const char* what;
     bool choose;  // channels chosen before the refresh
@@ -354,11 +354,12 @@ TEST_F(TrendsWindowTest, ARefreshKeepsTheZoomAndAChoiceOfChannelsResetsIt) {
     EXPECT_EQ(shown.count(), c.choose ? 2 : 1);
     EXPECT_EQ(window->Series().Table().Size(), static_cast<std::size_t>(next));
     EXPECT_EQ(window->Series().Slots(), c.choose ? 2 : 1);
-    // Archive order: all of it is 1 to the newest beacon; the whole view
-    // grows to take it in.
-    EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().min, c.choose ? 1 : 1.5);
-    EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().max, c.choose ? next : 3);
-    if (!c.choose) {  // the whole zoom stays, values as well as time
+    // The range zoomed to stays; other channels show their values whole.
+    EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().min, 1.5);
+    EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().max, 3);
+    if (c.choose) {
+      EXPECT_LT(window->Chart()->AxisY(0)->min(), 12);
+    } else {
       EXPECT_DOUBLE_EQ(window->Chart()->AxisY(0)->min(), 12);
       EXPECT_DOUBLE_EQ(window->Chart()->AxisY(0)->max(), 28);
     }

@@ -53,7 +53,7 @@ TrendChart::TrendChart(QWidget* parent)
   connect(m_axisX, &QValueAxis::rangeChanged, this, &TrendChart::OnAxisChanged);
 }
 
-void TrendChart::Show(const TrendSeries* series, bool keepRange) {
+void TrendChart::Show(const TrendSeries* series, KeptView keptView) {
   const AxisRange kept = VisibleX();
   // Only a view the user zoomed stays; the whole view grows with the data.
   const bool zoomed = m_series != nullptr && (kept.min != m_fullX.min || kept.max != m_fullX.max);
@@ -82,8 +82,9 @@ void TrendChart::Show(const TrendSeries* series, bool keepRange) {
         QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed()));
   }
   m_axisX->setTitleText(series->AxisTitle());
-  const bool keep = keepRange && zoomed;
-  ShowRange(keep ? kept : m_fullX, keep && keptY.size() == m_fullY.size() ? keptY : m_fullY);
+  const bool keep = keptView != KeptView::Nothing && zoomed;
+  const bool keepY = keep && keptView == KeptView::TimeAndValues && keptY.size() == m_fullY.size();
+  ShowRange(keep ? kept : m_fullX, keepY ? keptY : m_fullY);
 }
 
 void TrendChart::ResetZoom() {

@@ -31,14 +31,20 @@ struct TrendHover {
 // bands when a pass is only a few pixels wide. On a time axis no line
 // crosses a gap or joins two logs. The zoom gestures are those of every
 // chart (ZoomView).
+// What of the view a new series keeps: nothing (all of it shown), the
+// time range the user zoomed to (other channels: their values in full), or
+// that and the value ranges too (the same channels read again); in the
+// order of keeping more.
+enum class KeptView { Nothing, Time, TimeAndValues };
+
 class TrendChart : public ZoomView {
   Q_OBJECT
 
  public:
   explicit TrendChart(QWidget* parent = nullptr);
 
-  // Charts series afresh; keepRange holds the x range the user chose.
-  void Show(const TrendSeries* series, bool keepRange);
+  // Charts series afresh, keeping of the view what kept says.
+  void Show(const TrendSeries* series, KeptView kept);
   void ResetZoom() override;
   void ZoomTo(QRectF viewRect) override;
   AxisRange VisibleX() const override;

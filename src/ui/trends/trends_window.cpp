@@ -71,7 +71,7 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
       m_refreshLater(new QTimer(this)) {
   m_refreshLater->setSingleShot(true);
   Watch();
-  connect(m_refreshLater, &QTimer::timeout, this, [this] { Reread(true); });
+  connect(m_refreshLater, &QTimer::timeout, this, [this] { Reread(KeptView::TimeAndValues); });
   setObjectName(QStringLiteral("TrendsWindow"));
   setWindowTitle(QStringLiteral("Trends"));
   auto* top = new QHBoxLayout;
@@ -122,13 +122,13 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     connect(picker, &QComboBox::currentIndexChanged, this, [this] {
       if (m_choosing) return;
       Remember();
-      Reread(false);
+      Reread(KeptView::Time);
     });
   }
   connect(m_axisPicker, &QComboBox::currentIndexChanged, this, [this] {
     Remember();
     m_series.SetAxis(ChosenAxis());
-    m_chart->Show(&m_series, false);
+    m_chart->Show(&m_series, KeptView::Nothing);
   });
   connect(reset, &QPushButton::clicked, m_chart, &TrendChart::ResetZoom);
   connect(exportButton, &QPushButton::clicked, this, &TrendsWindow::OnExport);
@@ -138,7 +138,7 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   });
   connect(m_reader, &TrendReader::seriesRead, this, &TrendsWindow::OnRead);
   connect(m_reader, &TrendReader::failed, this, &TrendsWindow::OnReadFailed);
-  Reread(false);
+  Reread(KeptView::Nothing);
 }
 
 TrendsWindow::~TrendsWindow() { Remember(); }
@@ -177,7 +177,7 @@ void TrendsWindow::SetChannels(const std::vector<int>& channels) {
   }
   m_choosing = false;
   Remember();
-  Reread(false);
+  Reread(KeptView::Time);
 }
 
 void TrendsWindow::SetAxis(archive::TrendAxis axis) {
@@ -210,11 +210,11 @@ void TrendsWindow::SetArchivePath(const QString& location) {
   // Nothing of the archive before stays on view, even should the new one
   // not be read.
   m_series = TrendSeries();
-  m_chart->Show(&m_series, false);
+  m_chart->Show(&m_series, KeptView::Nothing);
   ShowSummaries();
   // Another archive: its first read may put it on satellite time again.
   m_firstRead = true;
-  Reread(false);
+  Reread(KeptView::Nothing);
 }
 
 QString TrendsWindow::ArchiveName() const { return ShownLocation(m_seams.archivePath); }
@@ -224,7 +224,7 @@ void TrendsWindow::Refresh() {
   const qint64 gap = std::max(MinRefreshGapMs, RefreshGapPerReadMs * m_lastReadMs);
   const qint64 wait = m_sinceRead.isValid() ? gap - m_sinceRead.elapsed() : 0;
   if (wait <= 0) {
-    Reread(true);
+    Reread(KeptView::TimeAndValues);
   } else {
     m_refreshLater->start(static_cast<int>(wait));
   }
@@ -234,22 +234,23 @@ bool TrendsWindow::Reading() const { return m_reader->Busy() || m_refreshLater->
 
 int TrendsWindow::Reads() const { return m_reader->Reads(); }
 
-void TrendsWindow::Reread(bool keepRange) {
-  if (!keepRange) m_resetView = true;
+void TrendsWindow::Reread(KeptView kept) {
+  // Until a read comes in, the least kept of those asked for holds.
+  m_keptAfterRead = std::min(m_keptAfterRead, kept);
   m_refreshLater->stop();  // this read brings what it would
   m_sinceRead.start();
   m_watch->Mark();
   m_reader->Read({m_seams.archivePath, ChosenChannels(), ChosenAxis(), m_firstRead});
   // A refresh following the archive leaves the readout alone until its
   // count comes in.
-  if (!keepRange) {
+  if (kept != KeptView::TimeAndValues) {
     ShowInReadout(QStringLiteral("reading the archive '%1' ...").arg(ArchiveName()), true);
   }
 }
 
 void TrendsWindow::OnRead(const std::shared_ptr<TrendSeries>& series) {
   m_lastReadMs = m_sinceRead.elapsed();
-  const bool keepRange = !std::exchange(m_resetView, false);
+  const KeptView kept = std::exchange(m_keptAfterRead, KeptView::TimeAndValues);
   m_series = std::move(*series);
   // Logs without reception times place nothing on that axis: the first
   // read put them on satellite time instead, and the picker says so.
@@ -260,7 +261,7 @@ void TrendsWindow::OnRead(const std::shared_ptr<TrendSeries>& series) {
   }
   // The axis may have changed while the read ran.
   if (m_series.Axis() != ChosenAxis()) m_series.SetAxis(ChosenAxis());
-  m_chart->Show(&m_series, keepRange && m_series.Placed() > 0);
+  m_chart->Show(&m_series, m_series.Placed() > 0 ? kept : KeptView::Nothing);
   if (m_readoutIsCount) {
     ShowInReadout(QStringLiteral("%1 beacons in the archive '%2'").arg(m_series.Table().Size()).arg(ArchiveName()),
                   true);

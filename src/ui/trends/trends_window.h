@@ -103,7 +103,7 @@ class TrendsWindow : public QWidget {
   QString ArchiveName() const;
   std::vector<int> ChosenChannels() const;
   archive::TrendAxis ChosenAxis() const;
-  void Reread(bool keepRange);
+  void Reread(KeptView kept);
   void OnRead(const std::shared_ptr<TrendSeries>& series);
   void OnReadFailed(const QString& problem);
   // count: the text is the archive's count, the read under way or a read
@@ -129,8 +129,8 @@ class TrendsWindow : public QWidget {
   TrendReader* m_reader;
   ArchiveWatch* m_watch;
   bool m_choosing = false;
-  // A channel changed since the last read came in: its view starts afresh.
-  bool m_resetView = true;
+  // What the next read to come in keeps of the view.
+  KeptView m_keptAfterRead = KeptView::Nothing;
   bool m_firstRead = true;
   bool m_readoutIsCount = true;
   QTimer* m_refreshLater;
