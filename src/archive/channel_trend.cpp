@@ -8,6 +8,19 @@
 #include "ingest/telemetry_decoder.h"
 
 namespace qelta::archive {
+namespace {
+
+std::vector<std::string> LogStations(SqlConnection& sql, std::size_t logs) {
+  std::vector<std::string> stations(logs);
+  auto read = sql.Prepare("SELECT id, station FROM logs WHERE station IS NOT NULL");
+  while (read->Step()) {
+    const std::int64_t id = read->Int(0);
+    if (id > 0 && static_cast<std::size_t>(id) < logs) stations[static_cast<std::size_t>(id)] = read->Text(1);
+  }
+  return stations;
+}
+
+}  // namespace
 
 TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   TrendTable table;
@@ -42,6 +55,7 @@ TrendTable ReadTrends(Archive& archive, std::span<const int> channels) {
   }
   rows->Reset();
   table.logPaths = archive.LogPaths();
+  table.logStations = LogStations(sql, table.logPaths.size());
   snapshot.Commit();
   return table;
 }

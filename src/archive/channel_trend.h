@@ -25,6 +25,7 @@ struct TrendTable {
   std::vector<double> satTime;              // channel 3, seconds
   std::vector<std::int32_t> logId;          // file of the first reception
   std::vector<std::string> logPaths;        // by log id
+  std::vector<std::string> logStations;     // by log id: who received it, empty where not known
   std::vector<std::vector<double>> values;  // one per channel asked, by beacon
 
   std::size_t Size() const { return order.size(); }

@@ -87,7 +87,7 @@ double TypicalPassWidth(const SeriesView& view, std::span<const std::size_t> bre
   std::vector<double> widths;
   widths.reserve(breaks.size() + 1);
   for (const SlotRange& pass : Segments(view.Size(), breaks)) {
-    if (pass.Size() > 0) widths.push_back(view.PointAt(pass.end - 1).x - view.PointAt(pass.begin).x);
+    if (pass.Size() > 1) widths.push_back(view.PointAt(pass.end - 1).x - view.PointAt(pass.begin).x);
   }
   if (widths.empty()) return 0;
   const auto middle = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);

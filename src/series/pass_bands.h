@@ -32,7 +32,8 @@ std::vector<PassBand> SummarisePasses(const SeriesView& view, std::span<const st
                                       double x1);
 
 // The median width in x (last x - first x) of the passes that breaks
-// (ascending) cut the view into; 0 for none. Taken over the whole series,
+// (ascending) cut the view into, of those with two points or more (a lone
+// point has no width to speak of); 0 for none. Taken over the whole series,
 // so that whether passes are drawn as bands depends on the zoom alone,
 // not on which passes happen to be in view.
 double TypicalPassWidth(const SeriesView& view, std::span<const std::size_t> breaks);

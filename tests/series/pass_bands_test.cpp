@@ -149,6 +149,9 @@ TEST(TypicalPassWidth, IsTheMedianOverTheWholeSeries) {
   EXPECT_EQ(TypicalPassWidth({xs, xs, {}}, breaks), 4);
   EXPECT_EQ(TypicalPassWidth({back, back, reversed}, breaks), 4);
   EXPECT_EQ(TypicalPassWidth({xs, xs, {}}, {}), 45);
+  const std::vector<std::size_t> mostlyLone = {1, 2, 3, 4, 5, 6, 8, 9}, allLone = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(TypicalPassWidth({xs, xs, {}}, mostlyLone), 1) << "lone points have no width";
+  EXPECT_EQ(TypicalPassWidth({xs, xs, {}}, allLone), 0);
   EXPECT_EQ(TypicalPassWidth({{}, {}, {}}, {}), 0);
 }
 

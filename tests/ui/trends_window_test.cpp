@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
@@ -60,19 +61,23 @@ std::string ReadAll(const std::string& path) {
 struct Pass {
   std::string name;
   std::vector<std::pair<int, std::optional<std::int64_t>>> beacons;  // n, received
+  std::string station = {};
 };
 
 void AddPasses(const std::string& archivePath, const testing::TempDir& dir, const std::vector<Pass>& passes) {
   archive::Archive archive(archivePath);
   for (const Pass& pass : passes) {
     archive::SourceFile file{dir.File(pass.name), 100, 1, archive::SourceKind::KissLog};
-    archive.AddFile(file, [&](const archive::Archive::ReceptionSink& sink) {
-      std::uint64_t position = 0;
-      for (const auto& [n, received] : pass.beacons) {
-        const framegen::Bytes frame = Beacon(n);
-        sink({frame, 10.0 * n, position++, received});
-      }
-    });
+    archive.AddFile(
+        file,
+        [&](const archive::Archive::ReceptionSink& sink) {
+          std::uint64_t position = 0;
+          for (const auto& [n, received] : pass.beacons) {
+            const framegen::Bytes frame = Beacon(n);
+            sink({frame, 10.0 * n, position++, received});
+          }
+        },
+        pass.station);
   }
 }
 
@@ -201,17 +206,36 @@ TEST_F(TrendsWindowTest, SavesTheChartAsPngAndSvgUnderItsTitleLine) {
   EXPECT_NE(ReadAll(answer + ".svg").find(title), std::string::npos);
 }
 
-TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndLog) {
+// The readout names the point under the mouse until the view changes: its
+// channel, value, time, and where it was first received, the station too
+// where the archive knows it.
+TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndSource) {
+  AddPasses(archivePath, dir, {{"three.kss", {{5, DayZeroMs + 40 * HourMs}}, "JA1YXP"}});
+  window->Refresh();
+  ASSERT_TRUE(ReadsDone(*window));
   window->SetAxis(TrendAxis::ReceptionTime);
   ui::TrendChart* chart = window->Chart();
-  // The middle point: beacon 1, received 12:00 on day zero.
-  const QPointF at = chart->chart()->mapToPosition(QPointF(0.5, 10), chart->Line(0));
-  const std::optional<ui::TrendHover> hover = chart->HoverAt(at + QPointF(3, -2));
-  ASSERT_TRUE(hover.has_value());
-  EXPECT_EQ(hover->slot, 0);
-  EXPECT_EQ(window->HoverText(*hover).toStdString(),
-            "channel 3 = 10 sec, received 2026-01-01T12:00:00.000Z, beacon 1 of " + dir.File("one.kss"));
-  EXPECT_FALSE(chart->HoverAt(at + QPointF(40, 40)).has_value());
+  const auto pointAt = [&](double days, double value) {
+    return chart->chart()->mapToPosition(QPointF(days, value), chart->Line(0)) + QPointF(3, -2);
+  };
+  // Beacon 1, received 12:00 on day zero; beacon 5 at 16:00 on day one.
+  const std::optional<ui::TrendHover> first = chart->HoverAt(pointAt(0.5, 10));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->slot, 0);
+  EXPECT_EQ(window->HoverText(*first).toStdString(),
+            "3 Satellite Time = 10 sec, received 2026-01-01T12:00:00.000Z, from " + dir.File("one.kss") +
+                ", beacon 1 of the archive");
+  const std::optional<ui::TrendHover> heard = chart->HoverAt(pointAt(40.0 / 24, 50));
+  ASSERT_TRUE(heard.has_value());
+  EXPECT_EQ(window->HoverText(*heard).toStdString(),
+            "3 Satellite Time = 50 sec, received 2026-01-02T16:00:00.000Z, from station JA1YXP (" +
+                dir.File("three.kss") + "), beacon 5 of the archive");
+  EXPECT_FALSE(chart->HoverAt(pointAt(0.5, 10) + QPointF(40, 40)).has_value());
+
+  QTest::mouseMove(chart->viewport(), pointAt(0.5, 10).toPoint());
+  EXPECT_EQ(window->ReadoutText(), window->HoverText(*first));
+  chart->ZoomX(0.5, 1);
+  EXPECT_EQ(window->ReadoutText().toStdString(), "5 beacons in the archive '" + archivePath + "'");
 }
 
 // Four channels with long names, their summaries and a readout naming a log
@@ -221,7 +245,7 @@ TEST_F(TrendsWindowTest, KeepsItsSizeWhateverItShows) {
   QTest::qWait(50);
   window->SetChannels({33, 34, 35, 36});
   ASSERT_TRUE(ReadsDone(*window));
-  window->findChild<QLabel*>(QStringLiteral("TrendReadout"))
+  window->findChild<QLineEdit*>(QStringLiteral("TrendReadout"))
       ->setText(QStringLiteral("beacon 1 of ") + QString(300, QLatin1Char('x')));
   QTest::qWait(50);
   EXPECT_EQ(window->width(), 640);

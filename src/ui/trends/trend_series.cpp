@@ -104,7 +104,7 @@ series::ThinnedLines TrendSeries::Lines(int slot, AxisRange x, int columns) cons
 }
 
 std::optional<TrendBands> TrendSeries::Bands(int slot, AxisRange x, int columns) const {
-  if (m_breaks.empty() || !(x.max > x.min) || columns <= 0) return std::nullopt;
+  if (m_breaks.empty() || !(m_passWidth > 0) || !(x.max > x.min) || columns <= 0) return std::nullopt;
   const double pixels = m_passWidth * columns / (x.max - x.min);
   if (pixels >= BandBelowPixels) return std::nullopt;
   std::vector<series::PassBand> passes = series::SummarisePasses(View(slot), m_breaks, x.min, x.max);

@@ -65,7 +65,7 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
       m_seams(std::move(seams)),
       m_chart(new TrendChart(this)),
       m_axisPicker(new QComboBox(this)),
-      m_readout(new QLabel(this)),
+      m_readout(new ElidedLineEdit(this)),
       m_reader(new TrendReader(this)),
       m_watch(nullptr),
       m_refreshLater(new QTimer(this)) {
@@ -111,7 +111,11 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     layout->addWidget(label);
   }
   m_readout->setObjectName(QStringLiteral("TrendReadout"));
-  m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A line of the window, not a field: its middle left out when too long
+  // (a log's name stays in view), the whole text there to select.
+  m_readout->setReadOnly(true);
+  m_readout->setFrame(false);
+  m_readout->setBackgroundRole(QPalette::Window);
   m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(m_readout);
   resize(1000, 640);
@@ -132,7 +136,11 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   });
   connect(reset, &QPushButton::clicked, m_chart, &TrendChart::ResetZoom);
   connect(exportButton, &QPushButton::clicked, this, &TrendsWindow::OnExport);
-  connect(m_chart, &TrendChart::rangeChanged, this, &TrendsWindow::ShowSummaries);
+  connect(m_chart, &TrendChart::rangeChanged, this, [this] {
+    ShowSummaries();
+    // What the mouse was over may be out of view now.
+    if (!m_readoutIsCount) ShowCount();
+  });
   connect(m_chart, &TrendChart::hovered, this, [this](std::optional<TrendHover> hover) {
     if (hover) ShowInReadout(HoverText(*hover), false);
   });
@@ -262,15 +270,17 @@ void TrendsWindow::OnRead(const std::shared_ptr<TrendSeries>& series) {
   // The axis may have changed while the read ran.
   if (m_series.Axis() != ChosenAxis()) m_series.SetAxis(ChosenAxis());
   m_chart->Show(&m_series, m_series.Placed() > 0 ? kept : KeptView::Nothing);
-  if (m_readoutIsCount) {
-    ShowInReadout(QStringLiteral("%1 beacons in the archive '%2'").arg(m_series.Table().Size()).arg(ArchiveName()),
-                  true);
-  }
+  if (m_readoutIsCount) ShowCount();
   emit shown();
+}
+
+void TrendsWindow::ShowCount() {
+  ShowInReadout(QStringLiteral("%1 beacons in the archive '%2'").arg(m_series.Table().Size()).arg(ArchiveName()), true);
 }
 
 void TrendsWindow::ShowInReadout(const QString& text, bool count) {
   m_readout->setText(text);
+  m_readout->setCursorPosition(0);
   m_readoutIsCount = count;
 }
 
@@ -310,31 +320,35 @@ QString TrendsWindow::ValueText(int channel, double value) const {
   return text;
 }
 
-QString TrendsWindow::LogOf(std::uint32_t beacon) const {
+// Where the beacon was first received: the station where the archive
+// knows it, with its file.
+QString TrendsWindow::SourceOf(std::uint32_t beacon) const {
   const archive::TrendTable& table = m_series.Table();
   const auto logId = static_cast<std::size_t>(table.logId[beacon]);
-  return logId < table.logPaths.size() ? QString::fromStdString(table.logPaths[logId]) : QString();
+  if (logId >= table.logPaths.size()) return QStringLiteral("an unknown file");
+  const QString path = QString::fromStdString(table.logPaths[logId]);
+  if (logId >= table.logStations.size() || table.logStations[logId].empty()) return path;
+  return QStringLiteral("station %1 (%2)").arg(QString::fromStdString(table.logStations[logId]), path);
 }
 
 QString TrendsWindow::HoverText(const TrendHover& hover) const {
   const archive::TrendTable& table = m_series.Table();
   const int channel = m_series.ChannelOf(hover.slot);
+  const QString name = ChannelName(channel);
   if (hover.band) {
     const series::PassBand& band = *hover.band;
-    return QStringLiteral("channel %1: min %2, mean %3, max %4 over %5 beacons in %6 passes, %7, from %8")
-        .arg(channel)
-        .arg(ValueText(channel, band.minY), ValueText(channel, band.meanY), ValueText(channel, band.maxY))
+    return QStringLiteral("%1: min %2, mean %3, max %4 over %5 beacons in %6, %7, first from %8")
+        .arg(name, ValueText(channel, band.minY), ValueText(channel, band.meanY), ValueText(channel, band.maxY))
         .arg(band.count)
-        .arg(band.passes)
-        .arg(RangeText(m_series.Scale(), {band.firstX, band.lastX}, QStringLiteral("beacons")), LogOf(hover.beacon));
+        .arg(band.passes == 1 ? QStringLiteral("1 pass") : QStringLiteral("%1 passes").arg(band.passes))
+        .arg(RangeText(m_series.Scale(), {band.firstX, band.lastX}, QStringLiteral("beacons")), SourceOf(hover.beacon));
   }
   const std::int64_t ms = table.receivedMs[hover.beacon];
-  return QStringLiteral("channel %1 = %2, received %3, beacon %4 of %5")
-      .arg(channel)
-      .arg(ValueText(channel, m_series.Values(hover.slot)[hover.beacon]),
-           ms == archive::NoTime ? QStringLiteral("(unknown)") : QString::fromStdString(UtcTime(ms)))
-      .arg(table.order[hover.beacon])
-      .arg(LogOf(hover.beacon));
+  return QStringLiteral("%1 = %2, received %3, from %4, beacon %5 of the archive")
+      .arg(name, ValueText(channel, m_series.Values(hover.slot)[hover.beacon]),
+           ms == archive::NoTime ? QStringLiteral("(unknown)") : QString::fromStdString(UtcTime(ms)),
+           SourceOf(hover.beacon))
+      .arg(table.order[hover.beacon]);
 }
 
 QString TrendsWindow::ExportVisible(const QString& path) {

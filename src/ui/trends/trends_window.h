@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/channel_trend.h"
+#include "ui/common/elided_line_edit.h"
 #include "ui/chart/chart_picture.h"
 #include "ui/trends/archive_watch.h"
 #include "ui/trends/trend_chart.h"
@@ -89,8 +90,8 @@ class TrendsWindow : public QWidget {
   QString HoverText(const TrendHover& hover) const;
   // A value of channel with its unit, as the channel shows its values.
   QString ValueText(int channel, double value) const;
-  // The log a beacon came from, as the archive names it.
-  QString LogOf(std::uint32_t beacon) const;
+  // Where a beacon was first received: the station, where known, and file.
+  QString SourceOf(std::uint32_t beacon) const;
 
  signals:
   // A read's series is on the chart.
@@ -110,6 +111,8 @@ class TrendsWindow : public QWidget {
   // that failed, which the next read replaces; a hover or an export's
   // outcome stays until the user does something else.
   void ShowInReadout(const QString& text, bool count);
+  // The readout's line of how many beacons the archive holds.
+  void ShowCount();
   void ShowSummaries();
   void OnExport();
   void AddPictureButtons(QHBoxLayout* row);
@@ -125,7 +128,7 @@ class TrendsWindow : public QWidget {
   std::array<QComboBox*, MaxTrendChannels> m_pickers{};
   QComboBox* m_axisPicker;
   std::array<QLabel*, MaxTrendChannels> m_summaries{};
-  QLabel* m_readout;
+  ElidedLineEdit* m_readout;
   TrendReader* m_reader;
   ArchiveWatch* m_watch;
   bool m_choosing = false;
