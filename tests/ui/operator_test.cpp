@@ -303,6 +303,8 @@ TEST_F(OperatorTest, ChartMenuResetsTheZoomAndSavesAPicture) {
   QAction* save = Chart()->ContextMenu()->findChild<QAction*>(QStringLiteral("ChartSavePng"));
   pngAnswers = {QString::fromStdString(dir.File("chart.png")), QString()};
   save->trigger();
+  EXPECT_EQ(pngSuggested.toStdString(), dir.File("pass-curr_solar_cell_1.png"))
+      << "beside the log, after it and the channel";
   EXPECT_EQ(ReadFile(dir.File("chart.png")).substr(0, 4), "\x89PNG");
   EXPECT_NE(Text("Text4").find("chart.png"), std::string::npos);
   save->trigger();  // cancelled: nothing more

@@ -101,7 +101,10 @@ class TrendsWindowTest : public ::testing::Test {
                {"two.kss", {{4, DayZeroMs + 6 * HourMs}}}});
     seams.archivePath = QString::fromStdString(archivePath);
     seams.saveDialog = [this](QWidget*) { return QString::fromStdString(csvAnswer); };
-    seams.savePictureDialog = [this](QWidget*) { return QString::fromStdString(pictureAnswer); };
+    seams.savePictureDialog = [this](QWidget*, const QString& suggested) {
+      pictureSuggested = suggested;
+      return QString::fromStdString(pictureAnswer);
+    };
     window = std::make_unique<ui::TrendsWindow>(seams);
     window->resize(900, 600);
     window->show();
@@ -118,6 +121,7 @@ class TrendsWindowTest : public ::testing::Test {
   std::string archivePath = dir.File("archive.sqlite");
   std::string csvAnswer;
   std::string pictureAnswer;
+  QString pictureSuggested;
   ui::TrendsSeams seams;
   std::unique_ptr<ui::TrendsWindow> window;
 };
@@ -202,6 +206,7 @@ TEST_F(TrendsWindowTest, SavesTheChartAsPngAndSvgUnderItsTitleLine) {
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(image.height(), window->Chart()->height());
   window->findChild<QPushButton*>(QStringLiteral("TrendSaveSvg"))->click();
+  EXPECT_EQ(pictureSuggested, QDir::home().filePath(QStringLiteral("trends-satellite_time.svg")));
   EXPECT_TRUE(QSvgRenderer(QString::fromStdString(answer + ".svg")).isValid());
   EXPECT_NE(ReadAll(answer + ".svg").find(title), std::string::npos);
 }

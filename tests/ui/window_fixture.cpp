@@ -29,7 +29,8 @@ WindowTest::WindowTest() {
     frameAnswers.pop_front();
     return answer;
   };
-  seams.savePngDialog = [this](QWidget*) {
+  seams.savePngDialog = [this](QWidget*, const QString& suggested) {
+    pngSuggested = suggested;
     if (pngAnswers.empty()) return QString();
     QString answer = pngAnswers.front();
     pngAnswers.pop_front();

@@ -50,6 +50,7 @@ class WindowTest : public ::testing::Test {
   std::deque<std::optional<int>> frameAnswers;
   std::vector<std::pair<int, int>> frameAsked;
   std::deque<QString> pngAnswers;
+  QString pngSuggested;  // what the last Save dialog offered
   int dialogCalls = 0;
   int quitCalls = 0;
   ui::WindowSeams seams;  // the window's, answering from the queues above

@@ -116,10 +116,7 @@ ChannelChart::ChannelChart(QWidget* parent)
   }
   connect(m_axisX, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
   connect(m_axisY, &QValueAxis::rangeChanged, this, &ChannelChart::OnRangeChanged);
-  m_savePngDialog = [](QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG or SVG"), QString(), PictureFilter(),
-                                        nullptr, QFileDialog::DontUseNativeDialog);
-  };
+  m_savePngDialog = AskForPicturePath;
   BuildContextMenu();
   ShowSeries({}, QString(), DisplayKind::Fixed, '.');
 }
@@ -141,7 +138,7 @@ void ChannelChart::BuildContextMenu() {
 }
 
 void ChannelChart::OnSavePicture(PictureFormat format) {
-  const QString path = m_savePngDialog(this);
+  const QString path = m_savePngDialog(this, SuggestedPicturePath(m_source, {m_caption}, format));
   if (!path.isEmpty()) emit saved(SavePicture(WithSuffix(path, format)));
 }
 

@@ -42,8 +42,7 @@ struct XPlacement {
 // When record n (1-based) was received, in ms since 1970-01-01 UTC, if known.
 using ReceptionTimes = std::function<std::optional<std::int64_t>(std::size_t record)>;
 
-// Asks where to save the chart's picture; empty when cancelled.
-using SavePngDialog = std::function<QString(QWidget* parent)>;
+using SavePngDialog = PictureDialog;
 
 // One channel over all records: x is the record number unless a placement
 // says otherwise. Long series are thinned to the pixel columns in view; on

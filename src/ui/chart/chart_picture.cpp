@@ -1,12 +1,16 @@
 #include "ui/chart/chart_picture.h"
 
 #include <QChartView>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
 
+#include "format/column_name.h"
 #include "format/utc_time.h"
 #include "format/value_forms.h"
 #include "ui/common/qt_text.h"
@@ -91,6 +95,29 @@ QString RangeText(const TimeScale& scale, AxisRange range, const QString& countN
   }
 }
 
+QString SuggestedPicturePath(const QString& source, const QStringList& subjects, PictureFormat format) {
+  const QFileInfo file(source);
+  const bool beside = !source.isEmpty() && file.isFile();
+  QStringList parts;
+  if (beside) parts << file.completeBaseName();
+  for (const QString& subject : subjects) {
+    const QString name = subject.section(QLatin1Char('['), 0, 0);
+    const std::string column = ColumnName(name.toStdString());
+    if (!column.empty()) parts << QString::fromStdString(column);
+  }
+  if (parts.isEmpty()) parts << QStringLiteral("chart");
+  const QString folder = beside ? file.absolutePath() : QDir::homePath();
+  const QString suffix = format == PictureFormat::Svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+  return QDir(folder).filePath(parts.join(QLatin1Char('-')) + suffix);
+}
+
 QString PictureFilter() { return QStringLiteral("PNG Images (*.png);;SVG Images (*.svg)"); }
+
+QString AskForPicturePath(QWidget* parent, const QString& suggested) {
+  QString filter = PictureFormatOf(suggested) == PictureFormat::Svg ? QStringLiteral("SVG Images (*.svg)")
+                                                                    : QStringLiteral("PNG Images (*.png)");
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG or SVG"), suggested, PictureFilter(),
+                                      &filter, QFileDialog::DontUseNativeDialog);
+}
 
 }  // namespace qelta::ui

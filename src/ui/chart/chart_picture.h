@@ -6,11 +6,14 @@
 // a picture travels without the window that explained it.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "ui/chart/chart_scale.h"
 #include "ui/chart/time_axis.h"
 
 class QChartView;
+class QWidget;
 
 namespace qelta::ui {
 
@@ -32,5 +35,17 @@ QString RangeText(const TimeScale& scale, AxisRange range, const QString& countN
 
 // What the Save dialogs offer: both formats, PNG first.
 QString PictureFilter();
+
+// The name a Save dialog offers for a picture of subjects (channel names,
+// units in brackets left out) from the file source: beside it, named after
+// it and the channels ("pass-curr_solar_cell_1.png"); in the home folder
+// after the subjects alone when source is no file there (a server, nothing
+// loaded), "chart" when there are none either.
+QString SuggestedPicturePath(const QString& source, const QStringList& subjects, PictureFormat format);
+
+// Asks where to save a chart's picture, offering suggested; empty when
+// cancelled.
+using PictureDialog = std::function<QString(QWidget* parent, const QString& suggested)>;
+QString AskForPicturePath(QWidget* parent, const QString& suggested);
 
 }  // namespace qelta::ui

@@ -56,10 +56,6 @@ QString AskForCsvPath(QWidget* parent) {
                                       QStringLiteral("CSV files (*.csv);;All files (*)"));
 }
 
-QString AskForPicturePath(QWidget* parent) {
-  return QFileDialog::getSaveFileName(parent, QStringLiteral("Save chart as PNG or SVG"), QString(), PictureFilter());
-}
-
 TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_seams(std::move(seams)),
@@ -383,7 +379,10 @@ void TrendsWindow::AddPictureButtons(QHBoxLayout* row) {
 }
 
 void TrendsWindow::OnSavePicture(PictureFormat format) {
-  const QString path = m_seams.savePictureDialog(this);
+  QStringList channels;
+  for (int slot = 0; slot < m_series.Slots(); ++slot) channels << ChannelName(m_series.ChannelOf(slot)).section(' ', 1);
+  const QString path = m_seams.savePictureDialog(
+      this, SuggestedPicturePath({}, QStringList{QStringLiteral("trends")} + channels, format));
   if (!path.isEmpty()) ShowInReadout(SaveChart(WithSuffix(path, format)), false);
 }
 

@@ -27,15 +27,13 @@ namespace qelta::ui {
 // Asks where to save a CSV; empty when cancelled.
 using SaveCsvDialog = std::function<QString(QWidget* parent)>;
 QString AskForCsvPath(QWidget* parent);
-QString AskForPicturePath(QWidget* parent);
 
 struct TrendsSeams {
   // Where the archive is: a file's path or a server's URI (shown without
   // its password).
   QString archivePath;
   SaveCsvDialog saveDialog = AskForCsvPath;
-  // Asks where to save the chart's picture; empty when cancelled.
-  SaveCsvDialog savePictureDialog = AskForPicturePath;
+  PictureDialog savePictureDialog = AskForPicturePath;
   char decimalSeparator = '.';
   // How often the archive's files are looked at for another writer's adds.
   std::chrono::milliseconds watchInterval = ArchiveWatch::DefaultInterval;
