@@ -111,7 +111,9 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   // (a log's name stays in view), the whole text there to select.
   m_readout->setReadOnly(true);
   m_readout->setFrame(false);
-  m_readout->setBackgroundRole(QPalette::Window);
+  QPalette plain = m_readout->palette();
+  plain.setColor(QPalette::Base, plain.color(QPalette::Window));
+  m_readout->setPalette(plain);
   m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(m_readout);
   resize(1000, 640);
