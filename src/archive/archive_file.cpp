@@ -134,6 +134,10 @@ void CreateArchive(const std::string& path) {
   ::close(fd);
   try {
     SqliteConnection sql(Database(temp, SQLITE_OPEN_READWRITE, Quote(path)));
+    // Pages of 16 KiB rather than 4: a fifth off a large add and a tenth
+    // off the trends' whole read, while a live pass's commit of a few
+    // beacons still writes little. Fixed once the first table is made.
+    sql.Execute("PRAGMA page_size = 16384");
     sql.Execute("PRAGMA journal_mode = WAL");
     SqlTransactionScope transaction(sql, SqlTransaction::Write);
     CreateSchema(sql);

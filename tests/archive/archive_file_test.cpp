@@ -55,6 +55,12 @@ void MakeArchive(const TempDir& dir, const std::string& path) {
   archive.AddLog(dir.File("pass.kss"));
 }
 
+// The file's page size, from its header (big-endian at byte 16).
+std::size_t PageSize(const std::string& path) {
+  const std::string header = ReadFile(path).substr(16, 2);
+  return static_cast<unsigned char>(header[0]) * 256u + static_cast<unsigned char>(header[1]);
+}
+
 void Overwrite(const std::string& path, std::size_t offset, const std::string& bytes) {
   std::string content = ReadFile(path);
   content.replace(offset, bytes.size(), bytes);
@@ -134,7 +140,7 @@ const RefusedCase RefusedCases[] = {
     {"DamagedPage",
      [](const TempDir& d, const std::string& p) {
        MakeArchive(d, p);
-       Overwrite(p, 4096 * 5, std::string(3000, '\x55'));
+       Overwrite(p, PageSize(p) * 5, std::string(3000, '\x55'));  // the start of a page
      },
      "damaged archive"},
     {"Truncated",

@@ -215,7 +215,8 @@ TEST(ArchiveCommand, FilesGivenAgainAreToldFromARead) {
   EXPECT_EQ(both.out, b + again + a + again);
 
   std::string damaged = testing::ReadFile(db);
-  damaged.replace(damaged.size() - 4096, 4096, std::string(4096, '\x55'));  // the last page: not the files' list
+  const std::size_t page = static_cast<unsigned char>(damaged[16]) * 256u + static_cast<unsigned char>(damaged[17]);
+  damaged.replace(damaged.size() - page, page, std::string(page, '\x55'));  // the last page: not the files' list
   testing::WriteFile(db, damaged);
   const RunResult told = RunArchive({"--db", db, "add", a, b});
   EXPECT_EQ(told.status, 0) << told.err;
