@@ -147,8 +147,10 @@ TEST_F(TrendsWindowTest, EachAxisPlacesTheBeaconsItKnows) {
       EXPECT_DOUBLE_EQ(points[i].x(), c.points[i].x()) << i;
       EXPECT_DOUBLE_EQ(points[i].y(), c.points[i].y()) << i;
     }
-    EXPECT_DOUBLE_EQ(window->Chart()->AxisX()->min(), c.points.front().x());
-    EXPECT_DOUBLE_EQ(window->Chart()->AxisX()->max(), c.points.back().x());
+    // On time, room at either end for the first and last beacons to stand clear.
+    const double room = c.axis == TrendAxis::ArchiveOrder ? 0 : (c.points.back().x() - c.points.front().x()) * 0.01;
+    EXPECT_DOUBLE_EQ(window->Chart()->AxisX()->min(), c.points.front().x() - room);
+    EXPECT_DOUBLE_EQ(window->Chart()->AxisX()->max(), c.points.back().x() + room);
   }
   window->SetAxis(TrendAxis::ReceptionTime);
   EXPECT_EQ(window->Chart()->AxisX()->titleText().toStdString(), "Reception time (UTC, 2026)");
@@ -228,14 +230,32 @@ TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndSource) {
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->slot, 0);
   EXPECT_EQ(window->HoverText(*first).toStdString(),
-            "3 Satellite Time = 10 sec, received 2026-01-01T12:00:00.000Z, from " + dir.File("one.kss") +
-                ", beacon 1 of the archive");
+            "3 Satellite Time = 10 sec, received 2026-01-01T12:00:00.000Z, from one.kss, beacon 1 of the archive");
   const std::optional<ui::TrendHover> heard = chart->HoverAt(pointAt(40.0 / 24, 50));
   ASSERT_TRUE(heard.has_value());
   EXPECT_EQ(window->HoverText(*heard).toStdString(),
-            "3 Satellite Time = 50 sec, received 2026-01-02T16:00:00.000Z, from station JA1YXP (" +
-                dir.File("three.kss") + "), beacon 5 of the archive");
+            "3 Satellite Time = 50 sec, received 2026-01-02T16:00:00.000Z, from station JA1YXP (three.kss),"
+            " beacon 5 of the archive");
   EXPECT_FALSE(chart->HoverAt(pointAt(0.5, 10) + QPointF(40, 40)).has_value());
+
+  // Over a band: its passes counted in words, its end without the date
+  // where that is the day it began.
+  ui::TrendHover band{0, first->beacon, series::PassBand{}};
+  band.band->firstX = 0.5;
+  band.band->lastX = 0.5 + 10.0 / 1440;
+  band.band->minY = 10;
+  band.band->meanY = 15;
+  band.band->maxY = 20;
+  band.band->count = 2;
+  band.band->passes = 1;
+  EXPECT_EQ(window->HoverText(band).toStdString(),
+            "3 Satellite Time: min 10 sec, mean 15 sec, max 20 sec over 2 beacons in 1 pass,"
+            " 2026-01-01T12:00:00.000Z to 12:10:00.000Z, first from one.kss");
+  band.band->lastX = 1.5;
+  band.band->passes = 3;
+  EXPECT_NE(
+      window->HoverText(band).toStdString().find("in 3 passes, 2026-01-01T12:00:00.000Z to 2026-01-02T12:00:00.000Z"),
+      std::string::npos);
 
   QTest::mouseMove(chart->viewport(), pointAt(0.5, 10).toPoint());
   EXPECT_EQ(window->ReadoutText(), window->HoverText(*first));
@@ -383,11 +403,13 @@ TEST_F(TrendsWindowTest, ARefreshKeepsTheZoomAndAChoiceOfChannelsItsTime) {
     EXPECT_EQ(shown.count(), c.choose ? 2 : 1);
     EXPECT_EQ(window->Series().Table().Size(), static_cast<std::size_t>(next));
     EXPECT_EQ(window->Series().Slots(), c.choose ? 2 : 1);
-    // The range zoomed to stays; other channels show their values whole.
+    // The range zoomed to stays; other channels fit their values in it.
     EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().min, 1.5);
     EXPECT_DOUBLE_EQ(window->Chart()->VisibleX().max, 3);
-    if (c.choose) {
-      EXPECT_LT(window->Chart()->AxisY(0)->min(), 12);
+    if (c.choose) {  // fitted to the values in view: 20 and 30
+      EXPECT_GT(window->Chart()->AxisY(0)->min(), 12);
+      EXPECT_LE(window->Chart()->AxisY(0)->min(), 20);
+      EXPECT_GE(window->Chart()->AxisY(0)->max(), 30);
     } else {
       EXPECT_DOUBLE_EQ(window->Chart()->AxisY(0)->min(), 12);
       EXPECT_DOUBLE_EQ(window->Chart()->AxisY(0)->max(), 28);

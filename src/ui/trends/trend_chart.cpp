@@ -83,8 +83,23 @@ void TrendChart::Show(const TrendSeries* series, KeptView keptView) {
   }
   m_axisX->setTitleText(series->AxisTitle());
   const bool keep = keptView != KeptView::Nothing && zoomed;
-  const bool keepY = keep && keptView == KeptView::TimeAndValues && keptY.size() == m_fullY.size();
-  ShowRange(keep ? kept : m_fullX, keepY ? keptY : m_fullY);
+  if (keep && keptView == KeptView::TimeAndValues && keptY.size() == m_fullY.size()) {
+    ShowRange(kept, keptY);
+  } else {
+    ShowRange(keep ? kept : m_fullX, keep ? FitIn(kept) : m_fullY);
+  }
+}
+
+// Each channel's values within x, so that one chosen while zoomed fills
+// the height; its whole range where it has none there.
+std::vector<AxisRange> TrendChart::FitIn(AxisRange x) const {
+  std::vector<AxisRange> ys = m_fullY;
+  for (int slot = 0; slot < m_series->Slots(); ++slot) {
+    const series::RangeSummary in = m_series->Summary(slot, x);
+    const double ends[] = {in.minY, in.maxY};
+    if (in.count > 0) ys[static_cast<std::size_t>(slot)] = FitWithMargin(ends);
+  }
+  return ys;
 }
 
 void TrendChart::ResetZoom() {

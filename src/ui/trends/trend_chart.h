@@ -73,6 +73,7 @@ class TrendChart : public ZoomView {
 
  private:
   void ShowRange(AxisRange x, const std::vector<AxisRange>& ys);
+  std::vector<AxisRange> FitIn(AxisRange x) const;
   void Refill();
   void OnAxisChanged();
 

@@ -87,8 +87,11 @@ AxisRange TrendSeries::FullX() const {
   if (m_sorted.empty()) return {0, 1};
   const double lo = m_xs[m_sorted.front()];
   const double hi = m_xs[m_sorted.back()];
-  if (hi > lo) return {lo, hi};
-  return {lo - 0.5, hi + 0.5};
+  if (!(hi > lo)) return {lo - 0.5, hi + 0.5};
+  // On time a little room at both ends, so that the first and last passes
+  // stand clear of the axes, to be seen and pointed at.
+  const double room = m_axis == archive::TrendAxis::ArchiveOrder ? 0 : (hi - lo) * EndRoom;
+  return {lo - room, hi + room};
 }
 
 AxisRange TrendSeries::FullY(int slot) const {

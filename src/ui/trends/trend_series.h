@@ -22,6 +22,10 @@ inline constexpr int MaxTrendChannels = 4;
 // maximum with the mean as the line.
 inline constexpr double BandBelowPixels = 4;
 
+// Room left before the first and after the last beacon on a time axis, as
+// a share of their span.
+inline constexpr double EndRoom = 0.01;
+
 // Per-pass bands merged to the pixel columns, and where their runs start.
 struct TrendBands {
   std::vector<series::PassBand> bands;

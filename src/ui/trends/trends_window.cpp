@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,16 @@ constexpr int NoChannel = -1;
 // the last read's length.
 constexpr qint64 MinRefreshGapMs = 1000;
 constexpr qint64 RefreshGapPerReadMs = 5;
+
+// A band's time range, its end without the date where that is the same.
+QString BandTimes(const TimeScale& scale, const series::PassBand& band) {
+  const QString range = RangeText(scale, {band.firstX, band.lastX}, QStringLiteral("beacons"));
+  if (scale.kind != TimeKind::Reception) return range;
+  const QString from = range.section(QStringLiteral(" to "), 0, 0), to = range.section(QStringLiteral(" to "), 1);
+  const qsizetype dateLength = from.indexOf(QLatin1Char('T')) + 1;
+  if (dateLength <= 0 || from.left(dateLength) != to.left(dateLength)) return range;
+  return from + QStringLiteral(" to ") + to.mid(dateLength);
+}
 
 QString ChannelName(int channel) {
   return QStringLiteral("%1 %2").arg(channel).arg(
@@ -319,14 +330,14 @@ QString TrendsWindow::ValueText(int channel, double value) const {
 }
 
 // Where the beacon was first received: the station where the archive
-// knows it, with its file.
+// knows it, and the file by its name (the readout is one line).
 QString TrendsWindow::SourceOf(std::uint32_t beacon) const {
   const archive::TrendTable& table = m_series.Table();
   const auto logId = static_cast<std::size_t>(table.logId[beacon]);
   if (logId >= table.logPaths.size()) return QStringLiteral("an unknown file");
-  const QString path = QString::fromStdString(table.logPaths[logId]);
-  if (logId >= table.logStations.size() || table.logStations[logId].empty()) return path;
-  return QStringLiteral("station %1 (%2)").arg(QString::fromStdString(table.logStations[logId]), path);
+  const QString file = QFileInfo(QString::fromStdString(table.logPaths[logId])).fileName();
+  if (logId >= table.logStations.size() || table.logStations[logId].empty()) return file;
+  return QStringLiteral("station %1 (%2)").arg(QString::fromStdString(table.logStations[logId]), file);
 }
 
 QString TrendsWindow::HoverText(const TrendHover& hover) const {
@@ -339,7 +350,7 @@ QString TrendsWindow::HoverText(const TrendHover& hover) const {
         .arg(name, ValueText(channel, band.minY), ValueText(channel, band.meanY), ValueText(channel, band.maxY))
         .arg(band.count)
         .arg(band.passes == 1 ? QStringLiteral("1 pass") : QStringLiteral("%1 passes").arg(band.passes))
-        .arg(RangeText(m_series.Scale(), {band.firstX, band.lastX}, QStringLiteral("beacons")), SourceOf(hover.beacon));
+        .arg(BandTimes(m_series.Scale(), band), SourceOf(hover.beacon));
   }
   const std::int64_t ms = table.receivedMs[hover.beacon];
   return QStringLiteral("%1 = %2, received %3, from %4, beacon %5 of the archive")
