@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -464,7 +465,8 @@ TEST_F(LiveWindowTest, FramesAndStatisticsFollowThePass) {
 }
 
 // A record folder chosen on the command line stays the choice for the
-// next Connect; the status line keeps the recording's file name in view.
+// next Connect; the status line keeps the recording's file name in view,
+// and the whole line shows where the mouse rests on it.
 TEST_F(LiveWindowTest, RecordFolderStaysForTheNextPassAndItsNameStaysInView) {
   const std::string folder = dir.File("a-rather-long-folder-name-for-the-passes-of-this-ground-station");
   std::filesystem::create_directory(folder);
@@ -486,6 +488,10 @@ TEST_F(LiveWindowTest, RecordFolderStaysForTheNextPassAndItsNameStaysInView) {
   EXPECT_TRUE(shown.startsWith(QStringLiteral("connected to "))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral(".kss"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  // The mouse resting on it shows the whole line.
+  QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), status->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(status, &help);
+  EXPECT_EQ(QToolTip::text(), status->text());
   Trigger("MenuFileStop");
 }
 

@@ -1,8 +1,10 @@
 #include "ui/common/elided_line_edit.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 namespace qelta::ui {
 namespace {
@@ -39,6 +41,18 @@ void ElidedLineEdit::paintEvent(QPaintEvent* event) {
   style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
   painter.setPen(palette().color(QPalette::Text));
   painter.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+bool ElidedLineEdit::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QLineEdit::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  if (ShownText() != text()) {
+    QToolTip::showText(help->globalPos(), text(), this);
+  } else {
+    QToolTip::hideText();
+    event->ignore();
+  }
+  return true;
 }
 
 }  // namespace qelta::ui
