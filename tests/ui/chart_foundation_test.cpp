@@ -161,14 +161,26 @@ archive::TrendTable ManyPasses(int count = 300, double apart = 5400, int shortFr
   return table;
 }
 
-TEST(ChartFoundation, PassesAFewPixelsWideAreDrawnAsBandsWithTheMeanAsLine) {
+// A Trends chart of 900 × 400 on view, showing the table on satellite time.
+struct ShownTrend {
+  explicit ShownTrend(archive::TrendTable table) {
+    series.Take(std::move(table), archive::TrendAxis::SatelliteTime);
+    chart.resize(900, 400);
+    chart.show();
+    exposed = QTest::qWaitForWindowExposed(&chart);
+    chart.Show(&series, ui::KeptView::Nothing);
+  }
+
   ui::TrendSeries series;
-  series.Take(ManyPasses(), archive::TrendAxis::SatelliteTime);
   ui::TrendChart chart;
-  chart.resize(900, 400);
-  chart.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-  chart.Show(&series, ui::KeptView::Nothing);
+  bool exposed = false;
+};
+
+TEST(ChartFoundation, PassesAFewPixelsWideAreDrawnAsBandsWithTheMeanAsLine) {
+  ShownTrend shown(ManyPasses());
+  ASSERT_TRUE(shown.exposed);
+  ui::TrendSeries& series = shown.series;
+  ui::TrendChart& chart = shown.chart;
 
   const ui::SegmentLines& lines = chart.Lines(0);
   ASSERT_FALSE(lines.Bands().empty());
@@ -214,13 +226,9 @@ TEST(ChartFoundation, PassesAFewPixelsWideAreDrawnAsBandsWithTheMeanAsLine) {
 // Twelve passes nine hours apart, all in view: each pass is a bar of its
 // own, band and mean, with nothing drawn across the hours between.
 TEST(ChartFoundation, PassesHoursApartStandAsBarsOfTheirOwn) {
-  ui::TrendSeries series;
-  series.Take(ManyPasses(12, 9 * 3600.0), archive::TrendAxis::SatelliteTime);
-  ui::TrendChart chart;
-  chart.resize(900, 400);
-  chart.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-  chart.Show(&series, ui::KeptView::Nothing);
+  ShownTrend shown(ManyPasses(12, 9 * 3600.0));
+  ASSERT_TRUE(shown.exposed);
+  ui::TrendChart& chart = shown.chart;
 
   const ui::SegmentLines& lines = chart.Lines(0);
   ASSERT_EQ(lines.Bands().size(), 12u);
@@ -241,13 +249,10 @@ TEST(ChartFoundation, PassesHoursApartStandAsBarsOfTheirOwn) {
 // towards the short ones, bands give way to lines once and for all,
 // whichever passes are in view.
 TEST(ChartFoundation, BandsGiveWayToLinesOnceWhenZoomingIn) {
-  ui::TrendSeries series;
-  series.Take(ManyPasses(40, 3600, 30), archive::TrendAxis::SatelliteTime);
-  ui::TrendChart chart;
-  chart.resize(900, 400);
-  chart.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-  chart.Show(&series, ui::KeptView::Nothing);
+  ShownTrend shown(ManyPasses(40, 3600, 30));
+  ASSERT_TRUE(shown.exposed);
+  ui::TrendSeries& series = shown.series;
+  ui::TrendChart& chart = shown.chart;
   const ui::SegmentLines& lines = chart.Lines(0);
   bool banded = true;
   int switches = 0;
