@@ -11,10 +11,6 @@ Archive OpenArchive(const std::string& location, ArchiveAccess access) {
   return Archive(location, access);
 }
 
-}  // namespace qelta::archive
-
-namespace qelta::archive {
-
 bool HoldsAll(const std::string& location, std::span<const SourceFile> files) {
   try {
     Archive archive = OpenArchive(location, ArchiveAccess::Read);

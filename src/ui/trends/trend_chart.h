@@ -25,18 +25,18 @@ struct TrendHover {
   std::optional<series::PassBand> band;
 };
 
+// What of the view a new series keeps: nothing (all of it shown), the
+// time range the user zoomed to (other channels: their values in that
+// range), or that and the value ranges too (the same channels read again);
+// in the order of keeping more.
+enum class KeptView { Nothing, Time, TimeAndValues };
+
 // Up to four channels of the archive over one x axis, each on a y axis of
 // its own (the first and third on the left, the others on the right). The
 // series are thinned to the pixel columns in view, or drawn as per-pass
 // bands when a pass is only a few pixels wide. On a time axis no line
 // crosses a gap or joins two logs. The zoom gestures are those of every
 // chart (ZoomView).
-// What of the view a new series keeps: nothing (all of it shown), the
-// time range the user zoomed to (other channels: their values in full), or
-// that and the value ranges too (the same channels read again); in the
-// order of keeping more.
-enum class KeptView { Nothing, Time, TimeAndValues };
-
 class TrendChart : public ZoomView {
   Q_OBJECT
 

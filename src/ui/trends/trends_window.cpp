@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -31,14 +32,15 @@ constexpr int NoChannel = -1;
 constexpr qint64 MinRefreshGapMs = 1000;
 constexpr qint64 RefreshGapPerReadMs = 5;
 
-// A band's time range, its end without the date where that is the same.
+// A band's time range, its end without the date where that is the day it
+// began.
 QString BandTimes(const TimeScale& scale, const series::PassBand& band) {
-  const QString range = RangeText(scale, {band.firstX, band.lastX}, QStringLiteral("beacons"));
-  if (scale.kind != TimeKind::Reception) return range;
-  const QString from = range.section(QStringLiteral(" to "), 0, 0), to = range.section(QStringLiteral(" to "), 1);
-  const qsizetype dateLength = from.indexOf(QLatin1Char('T')) + 1;
-  if (dateLength <= 0 || from.left(dateLength) != to.left(dateLength)) return range;
-  return from + QStringLiteral(" to ") + to.mid(dateLength);
+  if (scale.kind != TimeKind::Reception) return RangeText(scale, {band.firstX, band.lastX}, QStringLiteral("beacons"));
+  const std::string from = UtcTime(std::llround(scale.ToMs(band.firstX)));
+  std::string to = UtcTime(std::llround(scale.ToMs(band.lastX)));
+  const std::size_t date = from.find('T') + 1;  // "YYYY-MM-DDT"
+  if (to.compare(0, date, from, 0, date) == 0) to.erase(0, date);
+  return QString::fromStdString(from + " to " + to);
 }
 
 QString ChannelName(int channel) {
@@ -393,7 +395,8 @@ void TrendsWindow::AddPictureButtons(QHBoxLayout* row) {
 
 void TrendsWindow::OnSavePicture(PictureFormat format) {
   QStringList channels;
-  for (int slot = 0; slot < m_series.Slots(); ++slot) channels << ChannelName(m_series.ChannelOf(slot)).section(' ', 1);
+  for (int slot = 0; slot < m_series.Slots(); ++slot)
+    channels << ToQString(Channel(m_series.ChannelOf(slot)).label.Name);
   const QString path = m_seams.savePictureDialog(
       this, SuggestedPicturePath({}, QStringList{QStringLiteral("trends")} + channels, format));
   if (!path.isEmpty()) ShowInReadout(SaveChart(WithSuffix(path, format)), false);
