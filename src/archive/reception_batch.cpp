@@ -9,13 +9,6 @@
 #include "model/error.h"
 
 namespace qelta::archive {
-namespace {
-
-std::string_view AsText(std::span<const std::uint8_t> telemetry) {
-  return {reinterpret_cast<const char*>(telemetry.data()), telemetry.size()};
-}
-
-}  // namespace
 
 void ReceptionBatch::Add(const Reception& reception) {
   if (reception.frame.size() < TelemetryOffset + TelemetrySize) {
@@ -32,12 +25,12 @@ void ReceptionBatch::Add(const Reception& reception) {
 // Which reception first holds each beacon's bytes, and the earliest time
 // any reception of those bytes has in the batch.
 ReceptionBatch::Distinct ReceptionBatch::FindDistinct() const {
-  Distinct distinct;
-  distinct.firstOf.reserve(m_held.size());
+  Distinct distinct{TelemetryIndex(m_held.size()), {}, {}, {}};
+  const auto telemetryOf = [this](std::size_t n) { return TelemetryOf(n); };
   distinct.first.resize(m_held.size());
   distinct.earliest.resize(m_held.size());
   for (std::size_t i = 0; i < m_held.size(); ++i) {
-    const std::size_t first = distinct.firstOf.try_emplace(AsText(m_held[i].telemetry), i).first->second;
+    const std::size_t first = distinct.firstOf.FirstOf(i, telemetryOf);
     distinct.first[i] = first;
     if (first == i) distinct.firsts.push_back(i);
     const auto& ms = m_held[i].receivedMs;
@@ -76,8 +69,11 @@ std::vector<NewBeacon> ReceptionBatch::InsertNew(SqlConnection& sql, std::int64_
       " ON CONFLICT (telemetry) DO NOTHING RETURNING id, telemetry");
   insert->Bind(1, logId);
   std::vector<NewBeacon> added;
+  const auto telemetryOf = [this](std::size_t n) { return TelemetryOf(n); };
   while (insert->Step()) {
-    const std::size_t i = distinct.firstOf.at(AsText(insert->Bytes(1)));
+    const auto found = distinct.firstOf.Find(insert->Bytes(1), telemetryOf);
+    if (!found) throw QeltaError("the archive gave back a beacon that was not added");
+    const std::size_t i = *found;
     beaconIds[i] = insert->Int(0);
     added.push_back({beaconIds[i], distinct.earliest[i], m_held[i].telemetry});
   }

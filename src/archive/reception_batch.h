@@ -6,11 +6,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "archive/archive_types.h"
 #include "archive/beacon_values.h"
+#include "archive/telemetry_index.h"
 #include "ingest/beacon_check.h"
 
 namespace qelta::archive {
@@ -43,12 +43,13 @@ class ReceptionBatch {
     std::string station;
   };
   struct Distinct {
-    std::unordered_map<std::string_view, std::size_t> firstOf;  // by the bytes
-    std::vector<std::size_t> first;                             // by reception
-    std::vector<std::size_t> firsts;                            // in order
-    std::vector<std::optional<std::int64_t>> earliest;          // by first reception
+    TelemetryIndex firstOf;                             // by the bytes
+    std::vector<std::size_t> first;                     // by reception
+    std::vector<std::size_t> firsts;                    // in order
+    std::vector<std::optional<std::int64_t>> earliest;  // by first reception
   };
   Distinct FindDistinct() const;
+  std::span<const std::uint8_t> TelemetryOf(std::size_t i) const { return m_held[i].telemetry; }
   void StageBeacons(SqlConnection& sql, const Distinct& distinct, std::span<const std::size_t> which) const;
   bool MostlyKnown(SqlConnection& sql, const Distinct& distinct) const;
   std::vector<NewBeacon> InsertNew(SqlConnection& sql, std::int64_t logId, const Distinct& distinct,

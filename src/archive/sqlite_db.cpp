@@ -43,6 +43,11 @@ GiveUpScope::GiveUpScope(const std::atomic<bool>& flag) : m_previous(std::exchan
 GiveUpScope::~GiveUpScope() { giveUpFlag = m_previous; }
 
 Database::Database(const std::string& path, int flags, std::string what) : m_what(std::move(what)) {
+  // Nothing here asks SQLite how much memory it holds; counting it takes a
+  // lock around every allocation, a few percent of a large add. Refused
+  // (and harmless) once SQLite is running.
+  static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)uncounted;
   const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string reason = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
