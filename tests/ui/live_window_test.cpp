@@ -304,6 +304,53 @@ TEST_F(LiveWindowTest, ReceptionTimesShowForTheFrameOnViewAndInTheHover) {
   EXPECT_EQ(Chart()->PointText(1).toStdString().find("received"), std::string::npos);
 }
 
+// A stretch of a growing pass zoomed to stays on view as beacons join it,
+// by record number and on a time axis alike, with the frame studied under
+// the cursor; once the selector is back on the last record, the view pans
+// with the newest frame and keeps its width.
+TEST_F(LiveWindowTest, AZoomedChartKeepsItsViewAsBeaconsArrive) {
+  for (const char* axis : {"MenuXAxisRecord", "MenuXAxisReception"}) {
+    SCOPED_TRACE(axis);
+    const auto dated = [](int from, int to) {
+      Bytes bytes;
+      for (int i = from; i < to; ++i) {
+        AppendTimestampFrame(bytes, 1'781'400'000'000 + i * 10'000);
+        framegen::Append(bytes, Beacons({CurrentBeacon(static_cast<std::uint16_t>(100 + 7 * (i % 5)))}));
+      }
+      return bytes;
+    };
+    const std::string log = MakeLog(std::string(axis) + ".kss", dated(0, 12));
+    Follow(log);
+    ASSERT_TRUE(WaitForRecords(12)) << Status();
+    Trigger(axis);
+    MoveSelector(5);
+    const ui::AxisRange full = Chart()->VisibleX();
+    const double third = (full.max - full.min) / 3;
+    Chart()->ShowX({full.min + third, full.max - third});
+    ASSERT_TRUE(Chart()->IsZoomed());
+    const auto zoomed = *Chart()->ZoomedRanges();
+
+    Append(log, dated(12, 15));
+    ASSERT_TRUE(WaitForRecords(15)) << Status();
+    EXPECT_EQ(Chart()->PointCount(), 15u);
+    ASSERT_TRUE(Chart()->IsZoomed());
+    EXPECT_EQ(Chart()->ZoomedRanges()->first.min, zoomed.first.min);
+    EXPECT_EQ(Chart()->ZoomedRanges()->first.max, zoomed.first.max);
+    EXPECT_EQ(Chart()->ZoomedRanges()->second.max, zoomed.second.max);
+    EXPECT_EQ(Chart()->CursorRecord(), 5u);
+
+    MoveSelector(15);
+    Append(log, dated(15, 16));
+    ASSERT_TRUE(WaitForRecords(16)) << Status();
+    EXPECT_EQ(Chart()->CursorRecord(), 16u);
+    ASSERT_TRUE(Chart()->IsZoomed());
+    const ui::AxisRange panned = Chart()->VisibleX();
+    EXPECT_DOUBLE_EQ(panned.max - panned.min, zoomed.first.max - zoomed.first.min);
+    EXPECT_GT(panned.min, zoomed.first.min);
+    Trigger("MenuFileStop");
+  }
+}
+
 // The label has room of its own: inside the client area, right of every
 // chart caption, above the chart, over no other control, and wide enough
 // for any time.

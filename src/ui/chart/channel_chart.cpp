@@ -268,6 +268,11 @@ bool ChannelChart::IsZoomed() const {
          m_axisY->max() != m_fullY.max;
 }
 
+std::optional<std::pair<AxisRange, AxisRange>> ChannelChart::ZoomedRanges() const {
+  if (!IsZoomed()) return std::nullopt;
+  return std::pair<AxisRange, AxisRange>{{m_axisX->min(), m_axisX->max()}, {m_axisY->min(), m_axisY->max()}};
+}
+
 void ChannelChart::AppendValue(double value) {
   const bool zoomed = IsZoomed();
   m_values.push_back(value);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/channel_catalogue.h"
@@ -89,6 +90,10 @@ class ChannelChart : public ZoomView {
   // hold it; a zoomed view stays where the user put it.
   void AppendValue(double value);
   bool IsZoomed() const;
+  // The ranges the user zoomed to, to be shown again over a series given
+  // anew (a live pass on a time axis); nothing while all is on view.
+  std::optional<std::pair<AxisRange, AxisRange>> ZoomedRanges() const;
+  void ShowRanges(const std::pair<AxisRange, AxisRange>& ranges) { ShowRange(ranges.first, ranges.second); }
   // Zooms into the rectangle a rubber band drew (view coordinates).
   void ZoomTo(QRectF viewRect) override;
 

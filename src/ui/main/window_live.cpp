@@ -120,14 +120,20 @@ void MainWindow::ChartArrivals(const LiveArrivals& arrivals) {
   const bool oneByOne = byRecord && !arrivals.startedOver &&
                         chart->PointCount() + arrivals.records.size() == m_store.TlmCount() &&
                         (arrivals.records.size() <= MaxPointsAppended || chart->IsZoomed());
-  if (!oneByOne) {
+  if (oneByOne) {
+    for (const TelemetryRecord& record : arrivals.records) {
+      chart->AppendValue(record.Value[static_cast<std::size_t>(m_chartChannel)]);
+    }
+  } else {
+    // A stretch the user zoomed to stays on view here too.
+    const auto zoomed = arrivals.startedOver ? std::nullopt : chart->ZoomedRanges();
     if (!byRecord) chart->SetPlacement(Placement());
     ShowChannelChart(m_chartChannel);
-    return;
+    if (zoomed) chart->ShowRanges(*zoomed);
   }
-  for (const TelemetryRecord& record : arrivals.records) {
-    chart->AppendValue(record.Value[static_cast<std::size_t>(m_chartChannel)]);
-  }
+  // The cursor on the frame on view, now that the chart holds it: a zoomed
+  // view pans to a newest frame the selector moved on to.
+  chart->SetCursor(static_cast<std::size_t>(std::max(0, m_area.selector->Position())));
 }
 
 }  // namespace qelta::ui
