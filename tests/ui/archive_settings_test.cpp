@@ -218,6 +218,8 @@ TEST_F(ArchiveSettingsTest, APlaceThatCannotBeUsedIsToldAndThePlaceBeforeStays) 
   const Case cases[] = {
       {notes, "archive '" + notes + "': not a QELTA archive (not an SQLite database); left unchanged"},
       {notes + "/archive.sqlite", "archive '" + notes + "/archive.sqlite': '" + notes + "' is not a folder"},
+      {"/proc/qelta-nowhere/archive.sqlite",
+       "archive '/proc/qelta-nowhere/archive.sqlite': nothing can be made in '/proc' (No such file or directory)"},
       {Unreachable,
        "archive 'postgresql://qelta@/nothing?host=/nonexistent-qelta-socket-folder': connection to server on socket "
        "\"/nonexistent-qelta-socket-folder/.s.PGSQL.5432\" failed: No such file or directory"},

@@ -1,5 +1,10 @@
 #include "ui/archive/archive_probe.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Finding = ArchiveProbe::Finding;
+
+QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 ArchiveProbe ProbeServer(const std::string& uri) {
   std::unique_ptr<archive::SqlConnection> sql = archive::ConnectPostgres(uri);
@@ -40,6 +47,15 @@ ArchiveProbe ProbeFile(const std::string& path) {
   if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
     return {Finding::Unusable, QStringLiteral("'%1' is not a folder").arg(FromPathString(folder.string()))};
   }
+  // The first add must be able to make something there: a folder made and
+  // taken away again says so whoever runs it, where permissions alone
+  // would not (read-only media, the system's own folders).
+  std::string trial = (folder / ".qelta-place-XXXXXX").string();
+  if (::mkdtemp(trial.data()) == nullptr) {
+    return {Finding::Unusable,
+            QStringLiteral("nothing can be made in '%1' (%2)").arg(FromPathString(folder.string()), ErrnoText(errno))};
+  }
+  ::rmdir(trial.c_str());
   return {Finding::Nothing, {}};
 }
 
