@@ -512,8 +512,9 @@ TEST_F(LiveWindowTest, FramesAndStatisticsFollowThePass) {
 }
 
 // A record folder chosen on the command line stays the choice for the
-// next Connect; the status line keeps the recording's file name in view,
-// and the whole line shows where the mouse rests on it.
+// next Connect; the status line keeps its source and counts in view and
+// the end of the recording's name, and the whole line shows where the
+// mouse rests on it.
 TEST_F(LiveWindowTest, RecordFolderStaysForTheNextPassAndItsNameStaysInView) {
   const std::string folder = dir.File("a-rather-long-folder-name-for-the-passes-of-this-ground-station");
   std::filesystem::create_directory(folder);
@@ -532,7 +533,9 @@ TEST_F(LiveWindowTest, RecordFolderStaysForTheNextPassAndItsNameStaysInView) {
   auto* status = Find<ui::ElidedLineEdit>(QStringLiteral("Text4"));
   const QString shown = status->ShownText();
   EXPECT_LT(shown.size(), status->text().size());
-  EXPECT_TRUE(shown.startsWith(QStringLiteral("connected to "))) << shown.toStdString();
+  // The folders give way: the source, the counts and the file's name stay.
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("connected to ") + source + QStringLiteral(": "))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral(" frames; recording to "))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral(".kss"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
   // The mouse resting on it shows the whole line.

@@ -6,13 +6,53 @@
 #include <QStyleOptionFrame>
 #include <QToolTip>
 
+#include <utility>
+
 namespace qelta::ui {
 namespace {
 
 // QLineEdit's own gap between its contents and the text.
 constexpr int HorizontalMargin = 2;
 
+// Where the longest path in text lies: a run from a '/' to the next blank,
+// or inside quotes, where a path may hold blanks. Empty when none.
+std::pair<qsizetype, qsizetype> LongestPath(const QString& text) {
+  std::pair<qsizetype, qsizetype> longest{0, 0};
+  for (qsizetype at = text.indexOf(QLatin1Char('/')); at >= 0; at = text.indexOf(QLatin1Char('/'), at + 1)) {
+    const bool quoted = at > 0 && text[at - 1] == QLatin1Char('\'');
+    qsizetype end = at;
+    while (end < text.size() && (quoted ? text[end] != QLatin1Char('\'') : !text[end].isSpace())) ++end;
+    if (end - at > longest.second) longest = {at, end - at};
+    at = end;
+  }
+  return longest;
+}
+
 }  // namespace
+
+QString ElidedText(const QFontMetrics& metrics, const QString& text, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const auto [at, length] = LongestPath(text);
+  if (length > 0) {
+    // The folders give way first, then the file's name from its start (its
+    // end tells the time and kind); where even that is not enough, the line
+    // is cut as one.
+    const QString path = text.mid(at, length);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folders = path.left(slash), name = path.mid(slash);
+    const int room = width - (metrics.horizontalAdvance(text) - metrics.horizontalAdvance(path));
+    const int ellipsis = metrics.horizontalAdvance(QChar(0x2026));
+    const int nameWidth = metrics.horizontalAdvance(name);
+    if (room >= ellipsis) {
+      const QString shownPath = room >= nameWidth + ellipsis
+                                    ? metrics.elidedText(folders, Qt::ElideMiddle, room - nameWidth) + name
+                                    : metrics.elidedText(path, Qt::ElideLeft, room);
+      const QString shown = text.left(at) + shownPath + text.mid(at + length);
+      if (metrics.horizontalAdvance(shown) <= width) return shown;
+    }
+  }
+  return metrics.elidedText(text, Qt::ElideMiddle, width);
+}
 
 ElidedLineEdit::ElidedLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -26,7 +66,7 @@ QRect ElidedLineEdit::TextRect() const {
 
 QString ElidedLineEdit::ShownText() const {
   if (hasFocus()) return text();
-  return fontMetrics().elidedText(text(), Qt::ElideMiddle, TextRect().width());
+  return ElidedText(fontMetrics(), text(), TextRect().width());
 }
 
 void ElidedLineEdit::paintEvent(QPaintEvent* event) {
