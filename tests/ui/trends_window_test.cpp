@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCategoryAxis>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -154,6 +155,7 @@ TEST_F(TrendsWindowTest, EachAxisPlacesTheBeaconsItKnows) {
   }
   window->SetAxis(TrendAxis::ReceptionTime);
   EXPECT_EQ(window->Chart()->AxisX()->titleText().toStdString(), "Reception time (UTC, 2026)");
+  EXPECT_TRUE(window->Chart()->TimeAxis()->labelsVisible());
 }
 
 TEST_F(TrendsWindowTest, SummaryAndExportFollowTheZoom) {
@@ -472,6 +474,9 @@ TEST_F(TrendsWindowTest, AnArchiveThatCannotBeReadIsToldInTheReadout) {
       const std::string told = other.ReadoutText().toStdString();
       EXPECT_EQ(told.rfind("cannot read the archive '" + bad + "': ", 0), 0u) << told;
       EXPECT_EQ(other.Series().Table().Size(), 0u);
+      // An empty chart reads no time off its axis.
+      EXPECT_FALSE(other.Chart()->TimeAxis()->labelsVisible());
+      EXPECT_EQ(other.Chart()->TimeAxis()->titleText().toStdString(), "Reception time (UTC)");
     }
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(ReadAll(text), "not an archive\n");

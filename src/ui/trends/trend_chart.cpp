@@ -117,6 +117,14 @@ void TrendChart::ShowRange(AxisRange x, const std::vector<AxisRange>& ys) {
     SetAxisScale(m_axisY[slot], ys[slot], TargetTicksY, TickForm::Fraction);
   }
   ShowXAxis(m_timeAxis, m_axisX, m_series->Scale(), x, Columns());
+  // Nothing placed (nothing read yet, or an archive that cannot be read):
+  // no ticks to read and no year to name.
+  const bool empty = m_series->Placed() == 0;
+  m_timeAxis->setLabelsVisible(!empty);
+  m_axisX->setLabelsVisible(!empty);
+  if (empty && m_series->Scale().kind == TimeKind::Reception) {
+    m_timeAxis->setTitleText(QStringLiteral("Reception time (UTC)"));
+  }
   m_scaling = false;
   Refill();
   emit rangeChanged();

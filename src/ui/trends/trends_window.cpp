@@ -157,6 +157,9 @@ TrendsWindow::TrendsWindow(TrendsSeams seams, QWidget* parent)
   });
   connect(m_reader, &TrendReader::seriesRead, this, &TrendsWindow::OnRead);
   connect(m_reader, &TrendReader::failed, this, &TrendsWindow::OnReadFailed);
+  // Empty until the first read: an axis with nothing to read off it.
+  m_series.SetAxis(ChosenAxis());
+  m_chart->Show(&m_series, KeptView::Nothing);
   Reread(KeptView::Nothing);
 }
 
