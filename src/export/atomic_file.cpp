@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "export/unfinished_files.h"
 #include "export/writer_lock.h"
 #include "model/error.h"
 
@@ -62,12 +64,17 @@ AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {
   if (exists && S_ISREG(info.st_mode) && !LockTarget()) throw QeltaError(HeldLive(m_target));
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     m_tempPath = TempName(m_replacePath, attempt);
+    // Noted before it exists, so that no moment is left uncovered.
+    m_unfinished = NoteUnfinished(m_tempPath);
     // 0666 less the umask: the file gets the permissions a plain create gives.
     m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (m_fd >= 0) {
       if (exists && S_ISREG(info.st_mode)) ::fchmod(m_fd, info.st_mode & 07777);  // keep the old file's mode
       return;
     }
+    const int error = errno;
+    Finished(std::exchange(m_unfinished, -1));
+    errno = error;
     if (errno != EEXIST) break;
   }
   const int error = errno;
@@ -121,6 +128,7 @@ void AtomicFile::Commit() {
     throw QeltaError(CannotWrite(m_target, error));
   }
   m_tempPath.clear();
+  Finished(std::exchange(m_unfinished, -1));
   Unlock();
 }
 
@@ -129,6 +137,7 @@ void AtomicFile::Discard() noexcept {
   m_fd = -1;
   if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
   m_tempPath.clear();
+  Finished(std::exchange(m_unfinished, -1));
   Unlock();
 }
 

@@ -14,7 +14,8 @@ class OutputSink {
 
 // A file that appears complete or not at all: the bytes go to a temporary
 // file beside the target, and Commit renames it over the target. Without
-// Commit (an error, an exception) the temporary file is removed and any
+// Commit (an error, an exception, a stop by a signal where the program
+// asked for it: unfinished_files.h) the temporary file is removed and any
 // earlier file at the target is left as it was. A target that is a device
 // or a pipe is written in place, as it cannot be replaced. A target a live
 // session is writing (writer_lock.h) is not replaced: the constructor or
@@ -41,6 +42,7 @@ class AtomicFile final : public OutputSink {
   std::string m_target;
   std::string m_replacePath;  // the target, or the file its link points to
   std::string m_tempPath;     // empty when writing in place
+  int m_unfinished = -1;      // the temporary file's note, for a stop by a signal
   int m_fd = -1;
   int m_lockFd = -1;  // the target's, held until it is replaced
 };

@@ -12,6 +12,7 @@
 #include "cli/fd_write.h"
 #include "cli/locale_separator.h"
 #include "cli/program_folder.h"
+#include "export/unfinished_files.h"
 
 using qelta::cli::WriteTo;
 
@@ -47,6 +48,8 @@ int RunUpload(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a kill in the middle of an export leaves no half-written file.
+  qelta::RemoveUnfinishedFilesOnStop("qelta-archive");
   const qelta::cli::Console console{[](std::string_view t) { WriteTo(STDOUT_FILENO, t); },
                                     [](std::string_view t) { WriteTo(STDERR_FILENO, t); },
                                     STDOUT_FILENO,

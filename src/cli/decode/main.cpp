@@ -11,6 +11,7 @@
 #include "cli/fd_write.h"
 #include "cli/program_folder.h"
 #include "cli/locale_separator.h"
+#include "export/unfinished_files.h"
 
 using qelta::cli::WriteTo;
 
@@ -36,6 +37,8 @@ int RunLive(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a kill in the middle of a CSV leaves no half-written file.
+  qelta::RemoveUnfinishedFilesOnStop("qelta-decode");
   // The decoding threads take and give back buffers of a megabyte or more for
   // every part of a log. Kept in the heap, they are reused; mapped and
   // unmapped each time, or trimmed off the heap's top, they would cost a

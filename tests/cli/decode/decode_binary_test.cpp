@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,36 @@ TEST(DecodeBinary, ExitStatusAndStreams) {
   const Process report = RunDecode({"-o", dir.File("x.csv"), DataDir + "/small_pass.kss"}, {{}, Stdout::Full});
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.err, "qelta-decode: cannot write the report to standard output\n");
+}
+
+// A stop while a log is being decoded: the CSV it was writing goes, an
+// earlier CSV of that log stays, and the program says so and ends by the
+// signal. The log is a pipe, so that the decode is still under way.
+TEST(DecodeBinary, AStopMidwayLeavesNoHalfWrittenCsv) {
+  TempDir dir;
+  const std::string log = dir.File("pass.kss");
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+  qelta::testing::WriteFile(dir.File("pass.csv"), "earlier\n");
+  qelta::testing::RunningDecode decode({log});
+  const int tnc = ::open(log.c_str(), O_WRONLY);  // meets the decode's open
+  ASSERT_GE(tnc, 0);
+  const std::string half = ReadFile(DataDir + "/small_pass.kss").substr(0, 1000);
+  ASSERT_EQ(::write(tnc, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+  const auto unfinished = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      if (entry.path().filename().string().starts_with("pass.csv.tmp-")) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 2000 && !unfinished(); ++i) ::usleep(10'000);
+  ASSERT_TRUE(unfinished());
+  // SIGTERM: a shell may start a program with SIGINT ignored.
+  const Process stopped = decode.Stop(SIGTERM);
+  ::close(tnc);
+  EXPECT_EQ(stopped.status, 128 + SIGTERM);
+  EXPECT_EQ(stopped.err, "qelta-decode: stopped; unfinished files removed\n");
+  EXPECT_FALSE(unfinished());
+  EXPECT_EQ(ReadFile(dir.File("pass.csv")), "earlier\n");
 }
 
 }  // namespace
