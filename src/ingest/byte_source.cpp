@@ -17,6 +17,10 @@ std::string CannotRead(const std::string& path, int error) {
   return "cannot read log '" + path + "': " + std::strerror(error);
 }
 
+std::int64_t ModifiedNs(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
 LogFile::LogFile(std::string path) : m_path(std::move(path)) {
@@ -30,6 +34,7 @@ LogFile::LogFile(std::string path) : m_path(std::move(path)) {
     }
     m_regular = S_ISREG(info.st_mode);
     m_size = m_regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+    m_mtimeNs = ModifiedNs(info);
   }
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -37,6 +42,13 @@ LogFile::LogFile(std::string path) : m_path(std::move(path)) {
 }
 
 LogFile::~LogFile() { ::close(m_fd); }
+
+bool LogFile::RewrittenSinceOpened() const {
+  struct stat info {};
+  if (!m_regular || ::fstat(m_fd, &info) != 0) return false;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  return size < m_size || (size == m_size && ModifiedNs(info) != m_mtimeNs);
+}
 
 std::size_t LogFile::Read(std::span<std::uint8_t> dst) const {
   for (;;) {

@@ -30,6 +30,10 @@ class LogFile {
   // A regular file can be read at any offset; a pipe or device only in turn.
   bool IsRegular() const { return m_regular; }
   std::uint64_t Size() const { return m_size; }
+  // Whether the file was cut shorter or written over in place since it was
+  // opened, so that what was read of it belongs to no one version. Growing
+  // at its end, as a log being recorded does, is no change.
+  bool RewrittenSinceOpened() const;
 
   // The next bytes in turn; 0 at the end.
   std::size_t Read(std::span<std::uint8_t> dst) const;
@@ -41,6 +45,7 @@ class LogFile {
   int m_fd = -1;
   bool m_regular = false;
   std::uint64_t m_size = 0;
+  std::int64_t m_mtimeNs = 0;
 };
 
 // A log file read front to back once.

@@ -94,6 +94,10 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
     };
   }
   const LoadReport loadReport = WriteCsvOfLog(logFile, *sink, options, report);
+  if (logFile.RewrittenSinceOpened()) {
+    throw QeltaError("'" + log + "': the log was cut shorter or written over while it was read; " +
+                     (toStdout ? "the CSV on standard output is not to be used" : "its CSV is not written"));
+  }
   if (file) file->Commit();
   report(Summary(log, loadReport, toStdout ? "standard output" : csvPath));
   if (loadReport.beacons == 0) console.err("qelta-decode: " + log + ": no beacon of JQ1YGU found\n");
