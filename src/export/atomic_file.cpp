@@ -47,7 +47,9 @@ std::string HeldLive(const std::string& path) {
 AtomicFile::AtomicFile(std::string target) : m_target(std::move(target)) {
   struct stat info {};
   const bool exists = ::stat(m_target.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+  // A folder can never be replaced: said before a whole file is written.
+  if (exists && S_ISDIR(info.st_mode)) throw QeltaError(CannotWrite(m_target, EISDIR));
+  if (exists && !S_ISREG(info.st_mode)) {
     // A device or a pipe (/dev/null, a FIFO) cannot be replaced; write into it.
     m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
     if (m_fd < 0) throw QeltaError(CannotWrite(m_target, errno));

@@ -99,12 +99,8 @@ TEST(AtomicFile, FailuresNameTheTargetAndLeaveNothingBehind) {
 
   const std::string folder = dir.File("pass.csv");
   std::filesystem::create_directory(folder);
-  EXPECT_EQ(ErrorOf([&] {
-              AtomicFile file(folder);
-              file.Write("x");
-              file.Commit();
-            }),
-            "cannot write '" + folder + "': Is a directory");
+  // Told before anything is written: a folder can never be replaced.
+  EXPECT_EQ(ErrorOf([&] { AtomicFile file(folder); }), "cannot write '" + folder + "': Is a directory");
   EXPECT_EQ(testing::Listing(dir.Path()), "pass.csv ");
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
