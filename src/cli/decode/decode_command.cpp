@@ -72,8 +72,8 @@ void DecodeLog(const std::string& log, const CommandLine& command, char separato
   const std::string csvPath = CsvPathOf(log, command);
   const LogFile logFile(log);  // first, so a missing log leaves no file behind
   if (!toStdout && IsSameFile(log, csvPath)) {
-    throw QeltaError("'" + log +
-                     "': the CSV file would replace the log itself; not written (rename the log or use -o)");
+    throw QeltaError("'" + log + "': the CSV file would replace the log itself; not written (" +
+                     (command.output.empty() ? "rename the log or use -o" : "give -o another file") + ")");
   }
   std::unique_ptr<OutputSink> sink;
   AtomicFile* file = nullptr;

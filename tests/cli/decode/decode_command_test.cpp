@@ -133,7 +133,10 @@ TEST(DecodeCommand, NeverOverwritesTheLogItself) {
   EXPECT_EQ(run.err, "qelta-decode: '" + log +
                          "': the CSV file would replace the log itself; not written (rename the log or use -o)\n");
   EXPECT_EQ(ReadFile(log), ReadFile(DataDir + "/small_pass.kss"));
-  EXPECT_EQ(Decode({"-o", log, log}).status, 1);
+  const Outcome named = Decode({"-o", log, log});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "qelta-decode: '" + log +
+                           "': the CSV file would replace the log itself; not written (give -o another file)\n");
   EXPECT_EQ(ReadFile(log), ReadFile(DataDir + "/small_pass.kss"));
 }
 
