@@ -114,7 +114,8 @@ int RunCommand(const CommandLine& command, char decimalSeparator, const Console&
       console.out(VersionText());
       return ExitOk;
     case CommandLine::Action::UsageError:
-      console.err("qelta-decode: " + command.error + "\n" + UsageText());
+      // The reason alone, not the whole help under it.
+      console.err("qelta-decode: " + command.error + "\n(qelta-decode --help shows the usage)\n");
       return ExitUsage;
     case CommandLine::Action::Listen:
     case CommandLine::Action::Follow:

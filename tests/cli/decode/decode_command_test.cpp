@@ -194,7 +194,7 @@ TEST(DecodeCommand, HelpVersionAndUsageErrors) {
       std::string::npos);
   const Outcome usage = Decode({"-q"});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err.rfind("qelta-decode: unknown option '-q'\nusage:", 0), 0u);
+  EXPECT_EQ(usage.err, "qelta-decode: unknown option '-q'\n(qelta-decode --help shows the usage)\n");
 }
 
 }  // namespace
