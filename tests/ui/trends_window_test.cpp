@@ -232,12 +232,14 @@ TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndSource) {
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->slot, 0);
   EXPECT_EQ(window->HoverText(*first).toStdString(),
-            "3 Satellite Time = 10 sec, received 2026-01-01T12:00:00.000Z, from one.kss, beacon 1 of the archive");
+            "3 Satellite Time = 10 sec, received 2026-01-01T12:00:00.000Z, first archived from one.kss, beacon 1 of "
+            "the archive");
   const std::optional<ui::TrendHover> heard = chart->HoverAt(pointAt(40.0 / 24, 50));
   ASSERT_TRUE(heard.has_value());
-  EXPECT_EQ(window->HoverText(*heard).toStdString(),
-            "3 Satellite Time = 50 sec, received 2026-01-02T16:00:00.000Z, from station JA1YXP (three.kss),"
-            " beacon 5 of the archive");
+  EXPECT_EQ(
+      window->HoverText(*heard).toStdString(),
+      "3 Satellite Time = 50 sec, received 2026-01-02T16:00:00.000Z, first archived from station JA1YXP (three.kss),"
+      " beacon 5 of the archive");
   EXPECT_FALSE(chart->HoverAt(pointAt(0.5, 10) + QPointF(40, 40)).has_value());
 
   // Over a band: its passes counted in words, its end without the date
@@ -252,7 +254,7 @@ TEST_F(TrendsWindowTest, HoverNamesValueReceptionAndSource) {
   band.band->passes = 1;
   EXPECT_EQ(window->HoverText(band).toStdString(),
             "3 Satellite Time: min 10 sec, mean 15 sec, max 20 sec over 2 beacons in 1 pass,"
-            " 2026-01-01T12:00:00.000Z to 12:10:00.000Z, first from one.kss");
+            " 2026-01-01T12:00:00.000Z to 12:10:00.000Z, first archived from one.kss");
   band.band->lastX = 1.5;
   band.band->passes = 3;
   EXPECT_NE(

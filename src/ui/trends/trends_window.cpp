@@ -351,14 +351,16 @@ QString TrendsWindow::HoverText(const TrendHover& hover) const {
   const QString name = ChannelName(channel);
   if (hover.band) {
     const series::PassBand& band = *hover.band;
-    return QStringLiteral("%1: min %2, mean %3, max %4 over %5 beacons in %6, %7, first from %8")
+    return QStringLiteral("%1: min %2, mean %3, max %4 over %5 beacons in %6, %7, first archived from %8")
         .arg(name, ValueText(channel, band.minY), ValueText(channel, band.meanY), ValueText(channel, band.maxY))
         .arg(band.count)
         .arg(band.passes == 1 ? QStringLiteral("1 pass") : QStringLiteral("%1 passes").arg(band.passes))
         .arg(BandTimes(m_series.Scale(), band), SourceOf(hover.beacon));
   }
   const std::int64_t ms = table.receivedMs[hover.beacon];
-  return QStringLiteral("%1 = %2, received %3, from %4, beacon %5 of the archive")
+  // The file the beacon was first archived from: its earliest reception
+  // time may have come from another file since.
+  return QStringLiteral("%1 = %2, received %3, first archived from %4, beacon %5 of the archive")
       .arg(name, ValueText(channel, m_series.Values(hover.slot)[hover.beacon]),
            ms == archive::NoTime ? QStringLiteral("(unknown)") : QString::fromStdString(UtcTime(ms)),
            SourceOf(hover.beacon))
