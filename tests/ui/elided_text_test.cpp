@@ -42,10 +42,10 @@ TEST(ElidedText, LeavesOutTheMiddleOfTheLongestPathFirst) {
        {QStringLiteral("archive settings not changed (the archive stays '/"), Ellipsis,
         QStringLiteral("archive.sqlite'): an SQLite database but not a QELTA archive; left unchanged")}},
       {"no path", noPath, metrics.horizontalAdvance(noPath) / 2, {QStringLiteral("connected"), Ellipsis}},
-      {"no room for the file's name",
+      {"no room for the path",
        recording,
-       metrics.horizontalAdvance(recording) / 5,
-       {QStringLiteral("wait"), Ellipsis}},
+       metrics.horizontalAdvance(QStringLiteral("waiting for the TNC at 127.0.0.1:8001: connection refused; record")),
+       {QStringLiteral("waiting for the TNC at 127.0.0.1:8001: connection refused; "), Ellipsis}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

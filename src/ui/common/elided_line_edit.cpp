@@ -35,8 +35,8 @@ QString ElidedText(const QFontMetrics& metrics, const QString& text, int width) 
   const auto [at, length] = LongestPath(text);
   if (length > 0) {
     // The folders give way first, then the file's name from its start (its
-    // end tells the time and kind); where even that is not enough, the line
-    // is cut as one.
+    // end tells the time and kind); where even that is not enough, the path
+    // goes and the line keeps its beginning: what happened, where and why.
     const QString path = text.mid(at, length);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folders = path.left(slash), name = path.mid(slash);
@@ -50,6 +50,7 @@ QString ElidedText(const QFontMetrics& metrics, const QString& text, int width) 
       const QString shown = text.left(at) + shownPath + text.mid(at + length);
       if (metrics.horizontalAdvance(shown) <= width) return shown;
     }
+    return metrics.elidedText(text.left(at) + QChar(0x2026) + text.mid(at + length), Qt::ElideRight, width);
   }
   return metrics.elidedText(text, Qt::ElideMiddle, width);
 }
