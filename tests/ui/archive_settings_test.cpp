@@ -227,7 +227,7 @@ TEST_F(ArchiveSettingsTest, APlaceThatCannotBeUsedIsToldAndThePlaceBeforeStays) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.place);
     Choose(c.place);
-    EXPECT_EQ(Status(), "archive settings not changed (the archive stays '" + first + "'): " + c.told);
+    EXPECT_EQ(Status(), "archive settings not changed: " + c.told + "; the archive stays '" + first + "'");
     EXPECT_EQ(InUse(), first);
     EXPECT_EQ(Remembered(), first);
     EXPECT_EQ(qelta::testing::ReadFile(notes), "notes\n");

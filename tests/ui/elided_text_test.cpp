@@ -13,7 +13,7 @@ namespace {
 
 const QString Ellipsis(QChar(0x2026));
 
-TEST(ElidedText, LeavesOutTheMiddleOfTheLongestPathFirst) {
+TEST(ElidedText, LeavesOutTheFoldersOfItsPathsFirst) {
   const QFontMetrics metrics(QApplication::font());
   const QString recording = QStringLiteral(
       "waiting for the TNC at 127.0.0.1:8001: connection refused; recording to "
@@ -21,6 +21,9 @@ TEST(ElidedText, LeavesOutTheMiddleOfTheLongestPathFirst) {
   const QString refused = QStringLiteral(
       "archive settings not changed (the archive stays '/home/op/my archives/of the whole mission/archive.sqlite'): "
       "an SQLite database but not a QELTA archive; left unchanged");
+  const QString twoPaths = QStringLiteral(
+      "archive settings not changed: archive '/proc/nowhere/archive.sqlite': nothing can be made in '/proc' (No "
+      "such file or directory); the archive stays '/home/op/.local/share/qelta/archive.sqlite'");
   const QString noPath = QStringLiteral("connected to 127.0.0.1:8001: 12 beacons, 40 frames, 3 cut short, 0 lost");
   struct Case {
     const char* what;
@@ -41,6 +44,15 @@ TEST(ElidedText, LeavesOutTheMiddleOfTheLongestPathFirst) {
        metrics.horizontalAdvance(refused) * 7 / 8,
        {QStringLiteral("archive settings not changed (the archive stays '/"), Ellipsis,
         QStringLiteral("archive.sqlite'): an SQLite database but not a QELTA archive; left unchanged")}},
+      {"two paths, both",
+       twoPaths,
+       metrics.horizontalAdvance(QStringLiteral(
+           "archive settings not changed: archive '…/archive.sqlite': nothing can be made in '/proc' (No such file or "
+           "directory); the archive stays '…/archive.sqlite'")),
+       {QStringLiteral("archive settings not changed: archive '"), Ellipsis,
+        QStringLiteral("/archive.sqlite': nothing can be made in '/proc' (No such file or directory); the archive "
+                       "stays '"),
+        Ellipsis, QStringLiteral("/archive.sqlite'")}},
       {"no path", noPath, metrics.horizontalAdvance(noPath) / 2, {QStringLiteral("connected"), Ellipsis}},
       {"no room for the path",
        recording,

@@ -87,9 +87,9 @@ void ArchiveController::OnChecked(const QString& location, const ArchiveProbe& p
   m_checking.clear();
   if (probe.finding == ArchiveProbe::Finding::Unusable) {
     const QString inUse = ArchivePath().isEmpty() ? QStringLiteral("none") : Quoted(ArchivePath());
-    // The reason last: a long line keeps its beginning and its end in view.
-    emit notice(QStringLiteral("archive settings not changed (the archive stays %1): %2")
-                    .arg(inUse, ArchiveTrouble(ShownLocation(location), probe.problem)));
+    // The reason first: a line too long keeps its beginning in view.
+    emit notice(QStringLiteral("archive settings not changed: %1; the archive stays %2")
+                    .arg(ArchiveTrouble(ShownLocation(location), probe.problem), inUse));
     return;
   }
   m_chosen = m_checkingChoice;

@@ -6,7 +6,8 @@
 #include <QStyleOptionFrame>
 #include <QToolTip>
 
-#include <utility>
+#include <algorithm>
+#include <vector>
 
 namespace qelta::ui {
 namespace {
@@ -14,45 +15,73 @@ namespace {
 // QLineEdit's own gap between its contents and the text.
 constexpr int HorizontalMargin = 2;
 
-// Where the longest path in text lies: a run from a '/' to the next blank,
-// or inside quotes, where a path may hold blanks. Empty when none.
-std::pair<qsizetype, qsizetype> LongestPath(const QString& text) {
-  std::pair<qsizetype, qsizetype> longest{0, 0};
+const QChar Ellipsis(0x2026);
+
+struct PathSpan {
+  qsizetype at = 0, length = 0;
+};
+
+// Where the paths in text lie: each a run from a '/' to the next blank, or
+// inside quotes, where a path may hold blanks.
+std::vector<PathSpan> Paths(const QString& text) {
+  std::vector<PathSpan> paths;
   for (qsizetype at = text.indexOf(QLatin1Char('/')); at >= 0; at = text.indexOf(QLatin1Char('/'), at + 1)) {
     const bool quoted = at > 0 && text[at - 1] == QLatin1Char('\'');
     qsizetype end = at;
     while (end < text.size() && (quoted ? text[end] != QLatin1Char('\'') : !text[end].isSpace())) ++end;
-    if (end - at > longest.second) longest = {at, end - at};
+    paths.push_back({at, end - at});
     at = end;
   }
-  return longest;
+  return paths;
+}
+
+// The folders of the path whose folders are widest give way as far as the
+// line must, down to an ellipsis; false when no path has folders left.
+bool ShortenWidestFolders(const QFontMetrics& metrics, QString& text, int width) {
+  const PathSpan* widest = nullptr;
+  int widestFolders = metrics.horizontalAdvance(Ellipsis);
+  const std::vector<PathSpan> paths = Paths(text);
+  for (const PathSpan& path : paths) {
+    const QString folders = text.mid(path.at, text.mid(path.at, path.length).lastIndexOf(QLatin1Char('/')));
+    if (const int w = metrics.horizontalAdvance(folders); w > widestFolders) {
+      widest = &path;
+      widestFolders = w;
+    }
+  }
+  if (!widest) return false;
+  const qsizetype slash = text.mid(widest->at, widest->length).lastIndexOf(QLatin1Char('/'));
+  const QString folders = text.mid(widest->at, slash);
+  const int room = widestFolders - (metrics.horizontalAdvance(text) - width);
+  const QString shorter = room > metrics.horizontalAdvance(Ellipsis)
+                              ? metrics.elidedText(folders, Qt::ElideMiddle, room)
+                              : QString(Ellipsis);
+  text = text.left(widest->at) + shorter + text.mid(widest->at + slash);
+  return true;
 }
 
 }  // namespace
 
 QString ElidedText(const QFontMetrics& metrics, const QString& text, int width) {
   if (metrics.horizontalAdvance(text) <= width) return text;
-  const auto [at, length] = LongestPath(text);
-  if (length > 0) {
-    // The folders give way first, then the file's name from its start (its
-    // end tells the time and kind); where even that is not enough, the path
-    // goes and the line keeps its beginning: what happened, where and why.
-    const QString path = text.mid(at, length);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folders = path.left(slash), name = path.mid(slash);
-    const int room = width - (metrics.horizontalAdvance(text) - metrics.horizontalAdvance(path));
-    const int ellipsis = metrics.horizontalAdvance(QChar(0x2026));
-    const int nameWidth = metrics.horizontalAdvance(name);
-    if (room >= ellipsis) {
-      const QString shownPath = room >= nameWidth + ellipsis
-                                    ? metrics.elidedText(folders, Qt::ElideMiddle, room - nameWidth) + name
-                                    : metrics.elidedText(path, Qt::ElideLeft, room);
-      const QString shown = text.left(at) + shownPath + text.mid(at + length);
-      if (metrics.horizontalAdvance(shown) <= width) return shown;
-    }
-    return metrics.elidedText(text.left(at) + QChar(0x2026) + text.mid(at + length), Qt::ElideRight, width);
+  if (Paths(text).empty()) return metrics.elidedText(text, Qt::ElideMiddle, width);
+  // The folders of the paths give way first, the widest first; then the
+  // start of the longest file name (its end tells the time and kind); then
+  // the line's end, so that what happened, where and why stay in view.
+  QString shown = text;
+  while (metrics.horizontalAdvance(shown) > width && ShortenWidestFolders(metrics, shown, width)) {
   }
-  return metrics.elidedText(text, Qt::ElideMiddle, width);
+  if (metrics.horizontalAdvance(shown) <= width) return shown;
+  const std::vector<PathSpan> paths = Paths(shown);
+  const PathSpan longest = *std::max_element(paths.begin(), paths.end(),
+                                             [](const PathSpan& a, const PathSpan& b) { return a.length < b.length; });
+  const QString path = shown.mid(longest.at, longest.length);
+  const int room = metrics.horizontalAdvance(path) - (metrics.horizontalAdvance(shown) - width);
+  if (room > 2 * metrics.horizontalAdvance(Ellipsis)) {
+    const QString named =
+        shown.left(longest.at) + metrics.elidedText(path, Qt::ElideLeft, room) + shown.mid(longest.at + longest.length);
+    if (metrics.horizontalAdvance(named) <= width) return named;
+  }
+  return metrics.elidedText(shown, Qt::ElideRight, width);
 }
 
 ElidedLineEdit::ElidedLineEdit(QWidget* parent) : QLineEdit(parent) {}
