@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <tuple>
 
 #include "archive_engines.h"
@@ -246,6 +247,31 @@ TEST(ArchiveCommand, RemoveTakesAFileNamedAsItsOwnId) {
   const RunResult removed = RunArchive({"--db", db, "remove", "1"});
   EXPECT_EQ(removed.status, 0) << removed.err;
   EXPECT_EQ(ArchivedIds(db), "2 ");
+}
+
+// Timestamp frames past 9999 date nothing: their beacons are archived
+// without a time, counted and exported like every other.
+TEST(ArchiveCommand, TimesPastTheYear9999AreNotArchived) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite"), log = dir.File("odd.kss");
+  testing::WriteFile(log, testing::DatedLogOf({{Noon, 1},
+                                               {std::numeric_limits<std::int64_t>::max(), 2},
+                                               {LatestTimestampMs + 1, 3},
+                                               {LatestTimestampMs, 4}}));
+  ASSERT_EQ(RunArchive({"--db", db, "add", log}).status, 0);
+  EXPECT_EQ(RunArchive({"--db", db, "stats"}).out,
+            "archive: " + db +
+                "\nbeacons: 4\nreceptions: 4\nlogs: 1\n"
+                "first reception: 2026-03-01T12:00:00.000Z\nlast reception: 9999-12-31T23:59:59.999Z\n"
+                "satellite time: 10 s to 40 s (0d 00:00:10 to 0d 00:00:40)\n");
+  ASSERT_EQ(RunArchive({"--db", db, "export", "--receptions", "-o", dir.File("r.csv")}).status, 0);
+  const std::string source = std::filesystem::canonical(log).string();
+  // By time, the undated last; each at its frame's offset.
+  EXPECT_EQ(testing::ReadFile(dir.File("r.csv")), "beacon_id,received_utc,source,position\r\n"
+                                                  "1,2026-03-01T12:00:00.000Z," + source + ",43\r\n"
+                                                  "4,9999-12-31T23:59:59.999Z," + source + ",461\r\n"
+                                                  "2,," + source + ",182\r\n"
+                                                  "3,," + source + ",321\r\n");
 }
 
 TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
