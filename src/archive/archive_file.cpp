@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "archive/archive_schema.h"
 #include "archive/archive_upgrade.h"
@@ -103,6 +105,22 @@ bool HasTables(Database& db) {
   return db.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (" + tables + ")") == wanted;
 }
 
+// SQLite's check verdict on one line: its lines joined with "; ", without
+// the "*** in database main ***" that heads them, as a message is one line.
+std::string OneLineVerdict(const std::string& verdict) {
+  std::string line;
+  std::size_t start = 0;
+  while (start <= verdict.size()) {
+    std::size_t end = verdict.find('\n', start);
+    if (end == std::string::npos) end = verdict.size();
+    const std::string_view part = std::string_view(verdict).substr(start, end - start);
+    const bool heading = part.starts_with("*** in database ") && part.ends_with(" ***");
+    if (!part.empty() && !heading) line += (line.empty() ? "" : "; ") + std::string(part);
+    start = end + 1;
+  }
+  return line.empty() ? "no details" : line;
+}
+
 // Whole-file check through SQLite without locks or journal files, as if the
 // file were on read-only media: nothing can be written, nothing appears
 // beside it. Only when no write-ahead log is pending: then the file alone
@@ -118,7 +136,9 @@ void CheckUntouched(const std::string& path) {
     // ": reason (SQLite's words)" from the wrapper, without the empty name.
     verdict = std::string(error.what()).substr(2);
   }
-  if (verdict != "ok") throw QeltaError(Quote(path) + ": damaged archive (" + verdict + "); left unchanged");
+  if (verdict != "ok") {
+    throw QeltaError(Quote(path) + ": damaged archive (" + OneLineVerdict(verdict) + "); left unchanged");
+  }
 }
 
 // A new archive is built under a temporary name and linked into place, so

@@ -17,10 +17,20 @@ void VisitBeacons(SqlStatement& read, const std::function<void(const ArchivedBea
   read.Reset();
 }
 
-// A cut's ends as bounds for "received_ms >= ?1 AND received_ms < ?2".
+// A cut's ends as bounds for "received_ms >= ?1 AND received_ms <= ?2":
+// the first and the last millisecond it takes. The last bound is inclusive
+// so that an open end takes every time on its side, the largest one a
+// count of milliseconds holds too.
 void BindCut(SqlStatement& read, const TimeCut& cut) {
-  read.Bind(1, cut.fromMs.value_or(std::numeric_limits<std::int64_t>::min()));
-  read.Bind(2, cut.toMs.value_or(std::numeric_limits<std::int64_t>::max()));
+  constexpr std::int64_t Earliest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t Latest = std::numeric_limits<std::int64_t>::max();
+  if (cut.toMs && *cut.toMs == Earliest) {  // ends before any time: a range that takes none
+    read.Bind(1, Latest);
+    read.Bind(2, Earliest);
+    return;
+  }
+  read.Bind(1, cut.fromMs.value_or(Earliest));
+  read.Bind(2, cut.toMs ? *cut.toMs - 1 : Latest);
 }
 
 }  // namespace
@@ -80,7 +90,7 @@ ArchiveStats Archive::Stats() {
 void Archive::ForEachBeaconByTime(const TimeCut& cut, const std::function<void(const ArchivedBeacon&)>& visit) {
   InOneSnapshot([&] {
     auto timed = m_sql->Prepare(std::string(BeaconColumns) +
-                                " WHERE received_ms >= ?1 AND received_ms < ?2 ORDER BY received_ms, id");
+                                " WHERE received_ms >= ?1 AND received_ms <= ?2 ORDER BY received_ms, id");
     BindCut(*timed, cut);
     VisitBeacons(*timed, visit);
     if (cut.Cuts()) return;
@@ -101,7 +111,7 @@ void Archive::ForEachReceptionByTime(const TimeCut& cut, const std::function<voi
   };
   InOneSnapshot([&] {
     auto timed = m_sql->Prepare(std::string(Columns) +
-                                " WHERE r.received_ms >= ?1 AND r.received_ms < ?2 ORDER BY r.received_ms, r.id");
+                                " WHERE r.received_ms >= ?1 AND r.received_ms <= ?2 ORDER BY r.received_ms, r.id");
     BindCut(*timed, cut);
     visitAll(*timed);
     if (cut.Cuts()) return;

@@ -9,7 +9,7 @@ bool IsTimestampFrame(std::span<const std::uint8_t> frame, FrameFault fault) {
 std::optional<std::int64_t> TimestampOf(std::span<const std::uint8_t> frame) {
   std::uint64_t ms = 0;
   for (std::size_t i = 1; i < TimestampFrameLength; ++i) ms = ms << 8 | frame[i];
-  if (ms > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  if (ms > static_cast<std::uint64_t>(LatestTimestampMs)) return std::nullopt;
   return static_cast<std::int64_t>(ms);
 }
 

@@ -20,12 +20,16 @@ namespace qelta {
 
 inline constexpr std::uint8_t KissTimestampCommand = 0x09;
 inline constexpr std::size_t TimestampFrameLength = 9;  // command byte and 8 bytes of time
+// The latest time a timestamp frame may carry, 9999-12-31T23:59:59.999Z:
+// every time taken has a four-digit year wherever it is written.
+inline constexpr std::int64_t LatestTimestampMs = 253'402'300'799'999;
 
 // Whether a complete frame is a timestamp frame.
 bool IsTimestampFrame(std::span<const std::uint8_t> frame, FrameFault fault);
 
-// The time a timestamp frame carries; none when it lies beyond what a
-// signed 64-bit count of milliseconds holds.
+// The time a timestamp frame carries; none when it lies past
+// LatestTimestampMs. Such a frame is a timestamp frame all the same: it
+// dates nothing, the frame after it included.
 std::optional<std::int64_t> TimestampOf(std::span<const std::uint8_t> frame);
 
 // Appends FEND, the timestamp frame for ms, escaped, and FEND.

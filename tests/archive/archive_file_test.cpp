@@ -88,14 +88,18 @@ class RefusedFile : public ::testing::TestWithParam<RefusedCase> {
 };
 
 // Nothing is written to a file that is not a sound archive of ours: the
-// same bytes afterwards, and no journal files left beside it.
+// same bytes afterwards, and no journal files left beside it. The refusal
+// is one line, however many lines SQLite's check gave.
 TEST_P(RefusedFile, IsLeftByteForByteAndAlone) {
   try {
     Archive archive(path);
     FAIL() << "opened";
   } catch (const QeltaError& error) {
-    EXPECT_NE(std::string(error.what()).find("'" + path + "': "), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
+    const std::string message = error.what();
+    EXPECT_NE(message.find("'" + path + "': "), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_EQ(message.find("***"), std::string::npos) << message;
   }
   EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(testing::Listing(dir.Path() / "box"), "archive.sqlite ");
@@ -140,9 +144,9 @@ const RefusedCase RefusedCases[] = {
     {"DamagedPage",
      [](const TempDir& d, const std::string& p) {
        MakeArchive(d, p);
-       Overwrite(p, PageSize(p) * 5, std::string(3000, '\x55'));  // the start of a page
+       Overwrite(p, PageSize(p) * 5, std::string(3000, '\x55'));  // the start of page 6
      },
-     "damaged archive"},
+     "damaged archive (Page 6: "},
     {"Truncated",
      [](const TempDir& d, const std::string& p) {
        MakeArchive(d, p);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -236,6 +237,54 @@ TEST_P(ArchiveRows, AReceptionNamingItsStationIsKeptOnce) {
   add("log-b", {{0, Noon, ""}});
   EXPECT_EQ(receptions(), 7);
   EXPECT_EQ(archive.Db().QueryInt("SELECT count(*) FROM beacons"), 3);
+}
+
+// The reads by time take every time an archive may hold, the largest a
+// count of milliseconds holds too (older QELTAs archived such times from
+// timestamp frames): uncut, from a time on, or up to one (exclusive).
+TEST_P(ArchiveRows, ReadsByTimeLeaveOutNoTimeAtEitherEnd) {
+  constexpr std::int64_t Latest = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t Earliest = std::numeric_limits<std::int64_t>::min();
+  const TempDir dir;
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  const auto frames = testing::WriteGeneratedLog(dir.File("pass.kss"), {.beacons = 4, .othersRatio = 0, .seed = 9});
+  Archive archive = OpenArchive(where.location);
+  // Beacons 1 to 4, one reception each.
+  const std::optional<std::int64_t> times[] = {Noon, Latest, std::nullopt, 0};
+  archive.AddFile({dir.File("pass.kss"), 1, 1, SourceKind::KissLog}, [&](const Archive::ReceptionSink& sink) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      sink({frames[i], testing::RecordOf(frames[i]).Value[3], i, times[i]});
+    }
+  });
+  const auto label = [](const std::optional<std::int64_t>& ms) -> std::string {
+    if (!ms) return "-";
+    return *ms == Latest ? "latest" : *ms == Noon ? "noon" : std::to_string(*ms);
+  };
+  const struct {
+    TimeCut cut;
+    std::string taken;  // beacon@time, in the order read
+  } cases[] = {
+      {{}, "4@0 1@noon 2@latest 3@- "},
+      {{Noon, {}}, "1@noon 2@latest "},
+      {{Latest, {}}, "2@latest "},
+      {{{}, Noon}, "4@0 "},
+      {{{}, Noon + 1}, "4@0 1@noon "},
+      {{Noon + 1, Latest}, ""},
+      {{0, Latest}, "4@0 1@noon "},
+      {{{}, Earliest}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(label(c.cut.fromMs) + " to " + label(c.cut.toMs));
+    std::string receptions, beacons;
+    archive.ForEachReceptionByTime(c.cut, [&](const SourcedReception& r) {
+      receptions += std::to_string(r.beaconId) + "@" + label(r.receivedMs) + " ";
+    });
+    archive.ForEachBeaconByTime(c.cut, [&](const ArchivedBeacon& b) {
+      beacons += std::to_string(b.id) + "@" + label(b.receivedMs) + " ";
+    });
+    EXPECT_EQ(receptions, c.taken);
+    EXPECT_EQ(beacons, c.taken);
+  }
 }
 
 // Values written by another decoding are made again from the bytes by the

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "frame_builder.h"
@@ -180,7 +181,7 @@ TEST(LogLoader, BeaconsTakeTheTimeOfTheTimestampFrameDirectlyBefore) {
   const Bytes other = framegen::KissWrap(framegen::UiFrame({"APRS", 0}, {"N0CALL", 0}, Bytes(30, 0x41)));
   const Bytes padding = {Fend, Fend, Fend};
   // 0xC0 and 0xDB among the time's bytes travel escaped.
-  const std::int64_t escaped = 0x00C0DB00C0DB0001;
+  const std::int64_t escaped = 0x0000C0DBC0DB0001;
   Bytes command9(20, 0x41);
   command9[0] = KissTimestampCommand;
   const Bytes longCommand9 = framegen::KissWrap(command9);
@@ -196,6 +197,14 @@ TEST(LogLoader, BeaconsTakeTheTimeOfTheTimestampFrameDirectlyBefore) {
       {"command 9 of another length is a frame", {longCommand9, beacon}, "-", 0, 2},
       {"a damaged timestamp is a frame", {damaged, beacon}, "-", 0, 2},
       {"a timestamp at the end dates nothing", {beacon, ts(1000)}, "-", 1, 1},
+      // Only times from 1970 to the end of 9999 are taken; any other is a
+      // timestamp that dates nothing, and still uses up the one before it.
+      {"1970 is the first time", {ts(0), beacon}, "0", 1, 1},
+      {"the end of 9999 is the last time", {ts(LatestTimestampMs), beacon}, "253402300799999", 1, 1},
+      {"year 10000 dates nothing", {ts(LatestTimestampMs + 1), beacon}, "-", 1, 1},
+      {"the largest signed count dates nothing", {ts(std::numeric_limits<std::int64_t>::max()), beacon}, "-", 1, 1},
+      {"a count past the signed ones dates nothing", {ts(-1), beacon}, "-", 1, 1},
+      {"a time out of range replaces an earlier one", {ts(1000), ts(LatestTimestampMs + 1), beacon}, "-", 2, 1},
   };
   for (const auto& c : cases) {
     Bytes log;

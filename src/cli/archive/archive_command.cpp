@@ -1,6 +1,10 @@
 #include "cli/archive/archive_command.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive/open_archive.h"
@@ -138,10 +142,45 @@ int Logs(archive::Archive& archive, const Console& console) {
 }
 
 // An argument of digits only is an id; anything else a path.
+bool IsLogId(const std::string& what) {
+  return !what.empty() && what.size() < 19 && what.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The path a file is archived under: absolute, links resolved, as add
+// records it.
+std::string ArchivedPathOf(const std::string& file) {
+  std::error_code error;
+  auto absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(file), error);
+  if (error) absolute = std::filesystem::absolute(file);
+  return absolute.string();
+}
+
+// An id that is also the name of an archived file: which one is meant
+// cannot be told, so neither is taken. Empty when the argument is plain,
+// or both readings take out the same one row. archivedPaths is by id.
+std::string AmbiguousRemoval(const std::string& what, const std::vector<std::string>& archivedPaths) {
+  if (!IsLogId(what)) return {};
+  const std::string path = ArchivedPathOf(what);
+  const auto rows = std::count(archivedPaths.begin(), archivedPaths.end(), path);
+  if (rows == 0) return {};
+  const auto id = static_cast<std::uint64_t>(std::stoll(what));
+  if (rows == 1 && id < archivedPaths.size() && archivedPaths[id] == path) return {};
+  return "'" + what + "' is ambiguous: the id " + Count(id) + " or the archived file '" + path + "'; give './" +
+         what + "' for the file, or the path logs shows for id " + Count(id);
+}
+
 int Remove(archive::Archive& archive, const ArchiveCommandLine& command, const Console& console) {
+  const std::vector<std::string> archivedPaths = archive.LogPaths();
+  int status = ExitOk;
+  for (const auto& what : command.files) {
+    if (std::string ambiguous = AmbiguousRemoval(what, archivedPaths); !ambiguous.empty()) {
+      console.err(std::string(Program) + ambiguous + "\n");
+      status = ExitUsage;
+    }
+  }
+  if (status != ExitOk) return status;  // nothing removed until every argument is plain
   return ForEachFile(command.files, console, [&](const std::string& what) {
-    const bool isId = !what.empty() && what.size() < 19 && what.find_first_not_of("0123456789") == std::string::npos;
-    const auto report = isId ? archive.Remove(std::stoll(what)) : archive.Remove(what);
+    const auto report = IsLogId(what) ? archive.Remove(std::stoll(what)) : archive.Remove(what);
     console.out(what + ": removed, " + Count(report.receptions) + " receptions, " + Count(report.beacons) +
                 " beacons no other file had\n");
   });

@@ -44,11 +44,32 @@ std::string SetForm(ArchiveCommandLine& result, ArchiveCommandLine::Form form) {
   return {};
 }
 
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// A time of the right form and a real date whose year lies before 1970:
+// the same text reads once its year is one after 1970 of the same kind.
+bool IsBefore1970(const std::string& value) {
+  constexpr std::size_t YearDigits = 4;
+  if (value.size() < YearDigits || value.find_first_not_of("0123456789") < YearDigits) return false;
+  const int year = std::stoi(value.substr(0, YearDigits));
+  if (year >= 1970) return false;
+  return ParseUtcTime((IsLeapYear(year) ? "2000" : "2001") + value.substr(YearDigits)).has_value();
+}
+
+// A time option's value; each is given once.
 std::string SetTime(std::optional<std::int64_t>& ms, std::string_view option, const std::string& value) {
+  const std::string name(option);
+  if (ms) return "option '" + name + "' given twice";
   ms = ParseUtcTime(value);
   if (ms) return {};
-  return "invalid time '" + value + "' for '" + std::string(option) +
-         "' (YYYY-MM-DDTHH:MM:SSZ or YYYY-MM-DDTHH:MM:SS.mmmZ, UTC)";
+  if (IsBefore1970(value)) return "invalid time '" + value + "' for '" + name + "' (before 1970)";
+  return "invalid time '" + value + "' for '" + name + "' (YYYY-MM-DDTHH:MM:SSZ or YYYY-MM-DDTHH:MM:SS.mmmZ, UTC)";
+}
+
+// The cut holds nothing when --to (exclusive) is not after --from.
+std::string CheckTimeRange(const ArchiveCommandLine& result) {
+  if (!result.fromMs || !result.toMs || *result.fromMs < *result.toMs) return {};
+  return "empty time range: '--from' " + UtcTime(*result.fromMs) + " is not before '--to' " + UtcTime(*result.toMs);
 }
 
 // Export's own options; false when arg is none of them. error tells what
@@ -135,6 +156,7 @@ ArchiveCommandLine Finish(ArchiveCommandLine result, bool outputGiven, bool fetc
   if (exportOptions && result.action != Action::Export) {
     return UsageError("options '--format', '--receptions', '--from' and '--to' are for export only");
   }
+  if (std::string error = CheckTimeRange(result); !error.empty()) return UsageError(error);
   if (fetchOptionsGiven && result.action != Action::FetchSatnogs) {
     return UsageError(
         "options '--norad', '--url', '--since', '--ca-file' and '--token-file' are for fetch-satnogs only");
@@ -251,13 +273,15 @@ std::string ArchiveUsageText() {
          "                  export)\n"
          "    --from UTC, --to UTC  only what was received from (inclusive) to\n"
          "                  (exclusive) these times, YYYY-MM-DDTHH:MM:SSZ with optional\n"
-         "                  .mmm; whatever has no reception time is left out\n"
+         "                  .mmm, from 1970 on, --from before --to; whatever has no\n"
+         "                  reception time is left out\n"
          "  stats           beacons, receptions, logs, reception and satellite times\n"
          "  logs            every archived log and export: id, path, kind, station,\n"
          "                  time added, beacons, new beacons, reception time range\n"
          "  remove          take archived logs or exports out again, by path or by the\n"
          "                  id logs shows: their receptions go, and every beacon no\n"
-         "                  other file received\n"
+         "                  other file received. Digits that also name an archived\n"
+         "                  file remove nothing: give ./1 for the file named 1\n"
          "  upload          forward the archived beacons a server has not taken yet\n"
          "                  to the network's database (qelta-archive upload --help)\n"
          "\n"

@@ -179,5 +179,50 @@ TEST(ParseArchiveCommandLine, Table) {
   }
 }
 
+// The cut of an export: each bound once, a range that holds something, and
+// a time of the right form before 1970 told as such rather than as a bad form.
+TEST(ParseArchiveCommandLine, TimeRange) {
+  const std::string form = " (YYYY-MM-DDTHH:MM:SSZ or YYYY-MM-DDTHH:MM:SS.mmmZ, UTC)";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;  // empty: an export cut to these bounds
+    std::optional<std::int64_t> fromMs = {}, toMs = {};
+  } cases[] = {
+      {{"export", "--from", "2026-03-01T12:00:00Z", "--to", "2026-03-01T12:00:00.001Z"}, "", Noon, Noon + 1},
+      {{"export", "--from", "1970-01-01T00:00:00.000Z"}, "", 0},
+      {{"export", "--from", "2026-03-02T00:00:00Z", "--to", "2026-03-01T12:00:00Z"},
+       "empty time range: '--from' 2026-03-02T00:00:00.000Z is not before '--to' 2026-03-01T12:00:00.000Z"},
+      {{"export", "--to", "2026-03-01T12:00:00Z", "--from=2026-03-01T12:00:00.000Z"},
+       "empty time range: '--from' 2026-03-01T12:00:00.000Z is not before '--to' 2026-03-01T12:00:00.000Z"},
+      {{"export", "--from", "2026-03-01T00:00:00Z", "--from", "2026-03-02T00:00:00Z"}, "option '--from' given twice"},
+      {{"export", "--to=2026-03-01T00:00:00Z", "--format", "values", "--to", "2026-03-01T00:00:00Z"},
+       "option '--to' given twice"},
+      {{"export", "--to", "1969-12-31T23:59:59Z"}, "invalid time '1969-12-31T23:59:59Z' for '--to' (before 1970)"},
+      {{"export", "--from", "1968-02-29T00:00:00.500Z"},
+       "invalid time '1968-02-29T00:00:00.500Z' for '--from' (before 1970)"},
+      {{"export", "--from", "0000-01-01T00:00:00Z"}, "invalid time '0000-01-01T00:00:00Z' for '--from' (before 1970)"},
+      // Not a real date or not the form, whatever the year.
+      {{"export", "--from", "1900-02-29T00:00:00Z"}, "invalid time '1900-02-29T00:00:00Z' for '--from'" + form},
+      {{"export", "--from", "1969-12-31T24:00:00Z"}, "invalid time '1969-12-31T24:00:00Z' for '--from'" + form},
+      {{"export", "--to", "1969-12-31"}, "invalid time '1969-12-31' for '--to'" + form},
+      {{"fetch-satnogs", "--norad", "1", "--since", "1969-07-20T20:17:40Z"},
+       "invalid time '1969-07-20T20:17:40Z' for '--since' (before 1970)"},
+      {{"fetch-satnogs", "--norad", "1", "--since", "2026-03-01T00:00:00Z", "--since=2026-03-01T00:00:00Z"},
+       "option '--since' given twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const ArchiveCommandLine line = ParseArchiveCommandLine(c.args);
+    EXPECT_EQ(line.error, c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(line.action, Action::UsageError);
+      continue;
+    }
+    EXPECT_EQ(line.action, Action::Export);
+    EXPECT_EQ(line.fromMs, c.fromMs);
+    EXPECT_EQ(line.toMs, c.toMs);
+  }
+}
+
 }  // namespace
 }  // namespace qelta::cli

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <tuple>
 
 #include "archive_engines.h"
@@ -181,6 +182,96 @@ TEST(ArchiveCommand, StationAndRemove) {
   EXPECT_EQ(removed.err, "qelta-archive: '" + db + "': no archived file at '" + dir.File("nothing.kss") + "'\n");
   ASSERT_EQ(RunArchive({"--db", db, "export", "-o", dir.File("all.csv")}).status, 0);
   EXPECT_EQ(testing::ReadFile(dir.File("all.csv")), CsvOf({2, 3}));
+}
+
+// The test runs in dir, so that relative names resolve there.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& dir) : m_previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(m_previous); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path m_previous;
+};
+
+// The ids logs lists, each followed by a space.
+std::string ArchivedIds(const std::string& db) {
+  std::string ids;
+  const std::string logs = RunArchive({"--db", db, "logs"}).out;
+  for (std::size_t line = 0; line < logs.size(); line = logs.find('\n', line) + 1) {
+    ids += logs.substr(line, logs.find(' ', line) - line) + " ";
+  }
+  return ids;
+}
+
+// Digits are an id, unless they also name an archived file: then remove
+// takes out nothing and says how to give either; './1' is the file.
+TEST(ArchiveCommand, RemoveRefusesAnIdThatIsAlsoAnArchivedFile) {
+  const TempDir dir;
+  const WorkingFolder here(dir.Path());
+  const std::string db = dir.File("archive.sqlite"), named = dir.File("1");
+  testing::WriteFile(dir.File("pass.kss"), testing::LogOf({1}));
+  testing::WriteFile(dir.File("b.kss"), testing::LogOf({2}));
+  testing::WriteFile(named, testing::LogOf({3}));
+  ASSERT_EQ(RunArchive({"--db", db, "add", "pass.kss", "b.kss", "1"}).status, 0);
+
+  const RunResult refused = RunArchive({"--db", db, "remove", "2", "1"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "qelta-archive: '1' is ambiguous: the id 1 or the archived file '" + named +
+                             "'; give './1' for the file, or the path logs shows for id 1\n");
+  EXPECT_EQ(ArchivedIds(db), "1 2 3 ");
+
+  const RunResult file = RunArchive({"--db", db, "remove", "./1"});
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(file.out, "./1: removed, 1 receptions, 1 beacons no other file had\n");
+  EXPECT_EQ(ArchivedIds(db), "1 2 ");
+  // The file is still there but no longer archived: the digits are the id.
+  const RunResult id = RunArchive({"--db", db, "remove", "1"});
+  EXPECT_EQ(id.status, 0) << id.err;
+  EXPECT_EQ(ArchivedIds(db), "2 ");
+}
+
+// A file named as its own id: both readings take out the same log.
+TEST(ArchiveCommand, RemoveTakesAFileNamedAsItsOwnId) {
+  const TempDir dir;
+  const WorkingFolder here(dir.Path());
+  const std::string db = dir.File("archive.sqlite");
+  testing::WriteFile(dir.File("1"), testing::LogOf({1}));
+  testing::WriteFile(dir.File("b.kss"), testing::LogOf({2}));
+  ASSERT_EQ(RunArchive({"--db", db, "add", "1", "b.kss"}).status, 0);
+  const RunResult removed = RunArchive({"--db", db, "remove", "1"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(ArchivedIds(db), "2 ");
+}
+
+// Timestamp frames past 9999 date nothing: their beacons are archived
+// without a time, counted and exported like every other.
+TEST(ArchiveCommand, TimesPastTheYear9999AreNotArchived) {
+  const TempDir dir;
+  const std::string db = dir.File("archive.sqlite"), log = dir.File("odd.kss");
+  testing::WriteFile(log, testing::DatedLogOf({{Noon, 1},
+                                               {std::numeric_limits<std::int64_t>::max(), 2},
+                                               {LatestTimestampMs + 1, 3},
+                                               {LatestTimestampMs, 4}}));
+  ASSERT_EQ(RunArchive({"--db", db, "add", log}).status, 0);
+  EXPECT_EQ(RunArchive({"--db", db, "stats"}).out,
+            "archive: " + db +
+                "\nbeacons: 4\nreceptions: 4\nlogs: 1\n"
+                "first reception: 2026-03-01T12:00:00.000Z\nlast reception: 9999-12-31T23:59:59.999Z\n"
+                "satellite time: 10 s to 40 s (0d 00:00:10 to 0d 00:00:40)\n");
+  ASSERT_EQ(RunArchive({"--db", db, "export", "--receptions", "-o", dir.File("r.csv")}).status, 0);
+  const std::string source = std::filesystem::canonical(log).string();
+  // By time, the undated last; each at its frame's offset.
+  EXPECT_EQ(testing::ReadFile(dir.File("r.csv")), "beacon_id,received_utc,source,position\r\n"
+                                                  "1,2026-03-01T12:00:00.000Z," + source + ",43\r\n"
+                                                  "4,9999-12-31T23:59:59.999Z," + source + ",461\r\n"
+                                                  "2,," + source + ",182\r\n"
+                                                  "3,," + source + ",321\r\n");
 }
 
 TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
