@@ -233,7 +233,8 @@ int RunArchiveCommand(const ArchiveCommandLine& command, const std::function<cha
       console.out(ArchiveVersionText());
       return ExitOk;
     case ArchiveCommandLine::Action::UsageError:
-      console.err(std::string(Program) + command.error + "\n" + ArchiveUsageText());
+      // The reason alone, not the whole help under it.
+      console.err(std::string(Program) + command.error + "\n(qelta-archive --help shows the usage)\n");
       return ExitUsage;
     default:
       break;

@@ -360,7 +360,7 @@ TEST(ArchiveCommand, RefusedArchiveAndUsageErrors) {
                              "': not a QELTA archive (not an SQLite database); left unchanged\n");
   const RunResult usage = RunArchive({"add"});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), "qelta-archive: no file given");
+  EXPECT_EQ(usage.err, "qelta-archive: no file given\n(qelta-archive --help shows the usage)\n");
   ASSERT_EQ(RunArchive({"--db", dir.File("x.sqlite"), "add", dir.File("a.kss")}).status, 0);
   const RunResult unwritable =
       RunArchive({"--db", dir.File("x.sqlite"), "export", "-o", dir.File("no/such/folder/x.csv")});
