@@ -117,6 +117,15 @@ bool StandsAlone(std::string_view message, std::size_t at, std::string_view pass
 
 }  // namespace
 
+bool StartsLikeUri(std::string_view text) {
+  const std::size_t end = text.find(SchemeEnd);
+  if (end == 0 || end == std::string_view::npos) return false;
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '.' ||
+           c == '-';
+  });
+}
+
 std::string UriWithoutPassword(std::string_view uri) {
   if (!IsUri(uri)) {
     std::string out;

@@ -9,6 +9,10 @@
 
 namespace qelta::archive {
 
+// True when the text starts as a URI does: a scheme (letters, digits,
+// '+', '.' and '-') and "://".
+bool StartsLikeUri(std::string_view text);
+
 // The URI with the password taken out of its user part
 // ("postgresql://user:secret@host/db" -> "postgresql://user@host/db") and
 // every "password=" parameter dropped from its query. libpq's other form,

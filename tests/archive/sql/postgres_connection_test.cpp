@@ -40,6 +40,33 @@ TEST(PostgresUri, IsRecognisedByItsScheme) {
   EXPECT_FALSE(IsPostgresUri("/data/postgresql://x"));
 }
 
+// libpq's URIs and paths are places for an archive; what starts like a URI
+// of any other scheme (libpq takes its prefixes in lower case only) is not.
+TEST(PostgresUri, AnotherSchemeIsRefusedAsAPlace) {
+  for (const char* place :
+       {"postgresql://host/db", "postgres:///db?host=/tmp", "archive.sqlite", "/data/a.sqlite", "./mysql://x",
+        "data/postgresql://x", "://x", "my sql://x", "mysql:/x", "host=/tmp dbname=x"}) {
+    EXPECT_EQ(ArchivePlaceRefusal(place), "") << place;
+  }
+  const struct {
+    const char* place;
+    const char* shown;
+  } refused[] = {
+      {"POSTGRESQL://station:PW@/team?host=/tmp/x", "POSTGRESQL://station@/team?host=/tmp/x"},
+      {"mysql://station:PW@db/team?password=PW", "mysql://station@db/team"},
+      {"sqlite:///x.db", "sqlite:///x.db"},
+      {"file:///x.db", "file:///x.db"},
+      {"a1+b.c-d://x", "a1+b.c-d://x"},
+      {"9p://x", "9p://x"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.place);
+    EXPECT_EQ(ArchivePlaceRefusal(r.place),
+              "'" + std::string(r.shown) + "': not an archive place (a file path, or a postgresql:// URI)");
+    EXPECT_THROW(ConnectPostgres(r.place), QeltaError);
+  }
+}
+
 TEST_F(PostgresConnectionTest, KeepsNanEmptyBytesAndRefusesTextWithNul) {
   Db().Execute("CREATE TABLE kinds (r DOUBLE PRECISION, t TEXT, b BYTEA)");
   const std::array<std::string_view, 3> columns = {"r", "t", "b"};
