@@ -3,6 +3,7 @@
 // earliest time from the receptions that remain.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
@@ -56,6 +57,33 @@ void RemoveLog(SqlConnection& sql, std::int64_t logId, RemoveReport& report) {
   ++report.logs;
 }
 
+// SQLite numbers a new row on from the largest id left; PostgreSQL's
+// identity sequences from the largest ever handed out. So that removing
+// the last files added and adding them again gives the ids they had (and
+// both engines the same exports), a remove sets each sequence back to the
+// largest id left. Adds take ids without any lock of ours: the remove
+// first holds off every writer of the numbered tables (readers go on) and
+// waits for those under way, so that no id another writer holds, committed
+// or not, is handed out again. ALTER SEQUENCE, unlike setval, is undone
+// with a remove that does not commit.
+constexpr const char* NumberedTables[] = {"logs", "beacons", "receptions"};
+
+void HoldOffOtherWriters(SqlConnection& sql) {
+  if (sql.Engine() != SqlEngine::PostgreSql) return;
+  sql.Execute("LOCK TABLE logs, beacons, receptions IN EXCLUSIVE MODE");
+}
+
+void NumberOnFromTheLargestIdLeft(SqlConnection& sql) {
+  if (sql.Engine() != SqlEngine::PostgreSql) return;
+  for (const std::string table : NumberedTables) {
+    auto sequence = sql.Prepare("SELECT pg_get_serial_sequence('" + table + "', 'id')");
+    if (!sequence->Step() || sequence->IsNull(0)) continue;  // ids the writers number themselves
+    const std::string name = sequence->Text(0);
+    const std::int64_t next = sql.QueryInt("SELECT coalesce(max(id), 0) + 1 FROM " + table);
+    sql.Execute("ALTER SEQUENCE " + name + " RESTART WITH " + std::to_string(next));
+  }
+}
+
 }  // namespace
 
 RemoveReport Archive::RemoveLogs(const std::function<std::vector<std::int64_t>()>& find, const std::string& what) {
@@ -63,9 +91,11 @@ RemoveReport Archive::RemoveLogs(const std::function<std::vector<std::int64_t>()
   RemoveReport report;
   InOneChange([&] {
     report = RemoveReport();
+    HoldOffOtherWriters(*m_sql);
     const std::vector<std::int64_t> ids = find();
     if (ids.empty()) throw QeltaError("'" + m_path + "': " + what);
     for (const std::int64_t id : ids) RemoveLog(*m_sql, id, report);
+    NumberOnFromTheLargestIdLeft(*m_sql);
   });
   return report;
 }

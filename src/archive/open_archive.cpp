@@ -7,6 +7,7 @@
 namespace qelta::archive {
 
 Archive OpenArchive(const std::string& location, ArchiveAccess access) {
+  if (std::string refusal = ArchivePlaceRefusal(location); !refusal.empty()) throw QeltaError(refusal);
   if (IsPostgresUri(location)) return Archive(ConnectPostgres(location), access);
   return Archive(location, access);
 }

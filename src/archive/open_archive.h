@@ -9,7 +9,8 @@ namespace qelta::archive {
 
 // The archive at location: a team's PostgreSQL server when it is a libpq
 // URI ("postgresql://..." or "postgres://..."), else the SQLite file at
-// that path.
+// that path. Any other URI is refused (see ArchivePlaceRefusal), and
+// nothing is made for it.
 Archive OpenArchive(const std::string& location, ArchiveAccess access = ArchiveAccess::ReadWrite);
 
 // Whether the archive at location already holds every one of the files,

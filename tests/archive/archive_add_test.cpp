@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "archive/archive.h"
 #include "archive/open_archive.h"
@@ -75,6 +76,57 @@ TEST_P(ArchiveAddOn, AFailureInsideAFileTakesAllOfItBack) {
   std::vector<double> satTimes;
   archive.ForEachBeacon([&](const ArchivedBeacon& b) { satTimes.push_back(b.satTime); });
   EXPECT_EQ(satTimes, (std::vector<double>{10, 30, 20}));
+}
+
+// A file name or station that is not UTF-8: SQLite keeps its bytes as they
+// are; a PostgreSQL server's text cannot hold them, so that file alone is
+// refused with a message naming it, and the others go in.
+TEST_P(ArchiveAddOn, ANameOrStationThatIsNotUtf8IsKeptByteForByteOrRefusedByName) {
+  const TempDir dir;
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  const bool server = GetParam() == testing::ArchiveEngine::PostgreSql;
+  const std::string bad = dir.File("bad\xff\xfename.kss"), good = dir.File("good.kss"), more = dir.File("more.kss");
+  testing::WriteFile(bad, testing::LogOf({1, 2}));
+  testing::WriteFile(good, testing::LogOf({2, 3}));
+  testing::WriteFile(more, testing::LogOf({4}));
+  const std::string badStation = "JA1\xC3(";  // a lead byte without its continuation
+  Archive archive = OpenArchive(where.location);
+  const struct {
+    std::string log;
+    std::string station;
+    std::string refused;  // the message, on the server only
+  } adds[] = {
+      {bad, "", "'" + bad + "': not UTF-8, which a PostgreSQL archive cannot hold"},
+      {good, "JA1YXP-\xC3\xA9", ""},  // UTF-8 beyond ASCII is text like any other
+      {more, badStation, "'" + badStation + "': not UTF-8, which a PostgreSQL archive cannot hold"},
+  };
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const auto& add : adds) {
+    SCOPED_TRACE(add.log);
+    try {
+      EXPECT_FALSE(archive.AddLog(add.log, nullptr, add.station).alreadyArchived);
+      EXPECT_TRUE(!server || add.refused.empty()) << "archived";
+      expected.emplace_back(add.log, add.station);
+    } catch (const QeltaError& error) {
+      EXPECT_TRUE(server) << error.what();
+      EXPECT_EQ(std::string(error.what()), add.refused);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> archived;
+  for (const ArchivedLog& log : archive.Logs()) archived.emplace_back(log.path, log.station);
+  EXPECT_EQ(archived, expected);
+  // Each reception is named by its file's station, else by its file.
+  std::multiset<std::string> sources, named;
+  archive.ForEachReceptionByTime({}, [&](const SourcedReception& r) { sources.insert(r.source); });
+  for (const auto& [log, station] : expected) {
+    const std::size_t beacons = log == more ? 1 : 2;
+    for (std::size_t i = 0; i < beacons; ++i) named.insert(station.empty() ? log : station);
+  }
+  EXPECT_EQ(sources, named);
+  // Refused, the file goes in once its station is one the server can hold.
+  if (server) {
+    EXPECT_FALSE(archive.AddLog(more, nullptr, "JA1YXP").alreadyArchived);
+  }
 }
 
 // A log is known by where it really is: through a link or another spelling

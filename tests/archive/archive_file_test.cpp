@@ -12,6 +12,7 @@
 #include "archive/archive_file.h"
 #include "archive/archive_schema.h"
 #include "archive/channel_trend.h"
+#include "archive/open_archive.h"
 #include "archive_fixtures.h"
 #include "model/error.h"
 
@@ -371,6 +372,41 @@ TEST(ArchiveFile, ReadingWhereThereIsNoArchiveMakesNothing) {
     }
     EXPECT_EQ(testing::Listing(dir.Path()), "");
   }
+}
+
+// A location that starts as another URI would do is no path: refused by
+// its name (without its password), and nothing is made for it where a
+// relative path would be.
+TEST(ArchiveFile, ALocationOfAnotherSchemeIsRefusedAndMakesNothing) {
+  const TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  const struct {
+    const char* location;
+    const char* shown;
+  } cases[] = {
+      {"POSTGRESQL://station:PW@/team?host=/tmp/x", "POSTGRESQL://station@/team?host=/tmp/x"},
+      {"Postgres://station@/team", "Postgres://station@/team"},
+      {"mysql://station:PW@db/team", "mysql://station@db/team"},
+      {"sqlite:///tmp/archive.sqlite", "sqlite:///tmp/archive.sqlite"},
+      {"file:///tmp/archive.sqlite", "file:///tmp/archive.sqlite"},
+      {"svn+ssh://station@host/archive", "svn+ssh://station@host/archive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    for (const ArchiveAccess access : {ArchiveAccess::ReadWrite, ArchiveAccess::Read}) {
+      try {
+        OpenArchive(c.location, access);
+        ADD_FAILURE() << "opened";
+      } catch (const QeltaError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "'" + std::string(c.shown) + "': not an archive place (a file path, or a postgresql:// URI)");
+      }
+    }
+    EXPECT_FALSE(HoldsAll(c.location, {}));
+    EXPECT_EQ(testing::Listing(dir.Path()), "");
+  }
+  std::filesystem::current_path(before);
 }
 
 class EnvironmentGuard {

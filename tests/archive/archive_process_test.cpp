@@ -63,6 +63,27 @@ pid_t StartAdding(const std::string& archivePath, const std::vector<TestLog>& lo
   return pid;
 }
 
+// A child process that removes the log and adds it again, the given number
+// of times, and exits 0, or 1 on an error.
+pid_t StartRemovingAndAdding(const std::string& archivePath, const TestLog& log, int times) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 0;
+    try {
+      Archive archive = OpenArchive(archivePath);
+      for (int i = 0; i < times; ++i) {
+        archive.Remove(log.path);
+        archive.AddLog(log.path);
+      }
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "removing and adding: %s\n", error.what());  // for the test's log
+      status = 1;
+    }
+    ::_exit(status);
+  }
+  return pid;
+}
+
 int WaitFor(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -168,6 +189,29 @@ TEST_P(ArchiveProcesses, TwoWritersAtOnceLoseNothingAndDuplicateNothing) {
   EXPECT_EQ(contents.receptionsByLog.size(), 5u);  // the shared log once
   ExpectWholeLogs(contents, all, "two writers");
   EXPECT_EQ(testing::Listing(dir.Path()).find(".new-"), std::string::npos);
+}
+
+// A remove sets the ids back to number on from the largest left: beside a
+// writer adding at the same time, it must neither hand out an id the
+// writer holds nor lose any of the writer's rows.
+TEST_P(ArchiveProcesses, ARemoveBesideAWriterLosesNothingAndDuplicatesNothing) {
+  const TempDir dir;
+  const TestLog again = MakeLog(dir, "again.kss", 41, 200);
+  const std::vector<TestLog> adds = {MakeLog(dir, "add1.kss", 42, 4000), MakeLog(dir, "add2.kss", 43, 4000),
+                                     MakeLog(dir, "add3.kss", 44, 4000), MakeLog(dir, "add4.kss", 45, 4000)};
+  QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+  const std::string& archivePath = where.location;
+  ASSERT_EQ(WaitFor(StartAdding(archivePath, {again})), 0);
+  const pid_t remover = StartRemovingAndAdding(archivePath, again, 30);
+  const pid_t writer = StartAdding(archivePath, adds);
+  EXPECT_EQ(WaitFor(writer), 0);
+  EXPECT_EQ(WaitFor(remover), 0);
+
+  std::vector<TestLog> all = adds;
+  all.push_back(again);
+  const Contents contents = Read(archivePath);
+  EXPECT_EQ(contents.receptionsByLog.size(), all.size());
+  ExpectWholeLogs(contents, all, "a remove beside a writer");
 }
 
 }  // namespace

@@ -104,11 +104,33 @@ std::string Contents(Archive& archive, bool firstFiles = true) {
   return text;
 }
 
+// Every id the archive has handed out, in order: the files', the beacons'
+// (with their first file's) and the receptions' (with their beacon's and
+// file's). Another program's export or query sees these numbers.
+std::string Ids(Archive& archive) {
+  std::string text;
+  const auto list = [&](const std::string& what, const std::string& query) {
+    auto rows = archive.Db().Prepare(query);
+    while (rows->Step()) {
+      text += what;
+      for (int column = 0; column < 3 && !rows->IsNull(column); ++column)
+        text += " " + std::to_string(rows->Int(column));
+      text += "\n";
+    }
+  };
+  list("log", "SELECT id, NULL, NULL FROM logs ORDER BY id");
+  list("beacon",
+       "SELECT b.id, b.log_id, v.beacon_id FROM beacons b JOIN beacon_values v ON v.beacon_id = b.id ORDER BY b.id");
+  list("reception", "SELECT id, beacon_id, log_id FROM receptions ORDER BY id");
+  return text;
+}
+
 // Three overlapping logs, each removed in turn: its receptions go, the
 // beacons only it had go, the others take their earliest time from what
 // remains. Added again, the last added gives the archive it had, in the
-// same order; another gives the same beacons and receptions, though a beacon it
-// was the first to bring now has another first file.
+// same order and by the same ids; another gives the same beacons and
+// receptions, though a beacon it was the first to bring now has another
+// first file.
 TEST_P(ArchiveRows, RemoveThenAddAgainGivesTheArchiveItHad) {
   const struct {
     const char* log;
@@ -130,6 +152,7 @@ TEST_P(ArchiveRows, RemoveThenAddAgainGivesTheArchiveItHad) {
     for (const char* log : {"a.kss", "b.kss", "c.kss"}) archive.AddLog(dir.File(log));
     const bool last = std::string(c.log) == "c.kss";
     const std::string before = Contents(archive, last);
+    const std::string idsBefore = Ids(archive);
     const std::string path = std::filesystem::canonical(dir.File(c.log)).string();
 
     const RemoveReport removed = archive.Remove(dir.File(c.log));
@@ -144,6 +167,35 @@ TEST_P(ArchiveRows, RemoveThenAddAgainGivesTheArchiveItHad) {
 
     EXPECT_FALSE(archive.AddLog(dir.File(c.log)).alreadyArchived);
     EXPECT_EQ(Contents(archive, last), before);
+    if (last) {
+      EXPECT_EQ(Ids(archive), idsBefore);
+    }
+  }
+}
+
+// The files added last, removed in any order and added again in theirs,
+// take back the very ids they had: ids number on from the largest left,
+// not from the largest ever handed out.
+TEST_P(ArchiveRows, TheLastFilesRemovedAndAddedAgainTakeBackTheirIds) {
+  const std::vector<std::vector<const char*>> removals = {{"c.kss", "b.kss"}, {"b.kss", "c.kss"}};
+  for (const auto& removed : removals) {
+    SCOPED_TRACE(removed.front() + std::string(" first"));
+    const TempDir dir;
+    QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+    testing::WriteFile(dir.File("a.kss"), testing::LogOf({1, 2, 3}));
+    testing::WriteFile(dir.File("b.kss"), testing::LogOf({3, 4, 5}));
+    testing::WriteFile(dir.File("c.kss"), testing::LogOf({5, 6, 1}));
+    Archive archive = OpenArchive(where.location);
+    for (const char* log : {"a.kss", "b.kss", "c.kss"}) archive.AddLog(dir.File(log));
+    const std::string before = Ids(archive);
+
+    for (const char* log : removed) archive.Remove(dir.File(log));
+    for (const char* log : {"b.kss", "c.kss"}) {
+      if (std::find(removed.begin(), removed.end(), std::string_view(log)) != removed.end()) {
+        archive.AddLog(dir.File(log));
+      }
+    }
+    EXPECT_EQ(Ids(archive), before);
   }
 }
 

@@ -223,6 +223,11 @@ TEST_F(ArchiveSettingsTest, APlaceThatCannotBeUsedIsToldAndThePlaceBeforeStays) 
       {Unreachable,
        "archive 'postgresql://qelta@/nothing?host=/nonexistent-qelta-socket-folder': connection to server on socket "
        "\"/nonexistent-qelta-socket-folder/.s.PGSQL.5432\" failed: No such file or directory"},
+      // Another scheme is no path to make folders of.
+      {"mysql://qelta:s3cret@db/team",
+       "archive 'mysql://qelta@db/team': not an archive place (a file path, or a postgresql:// URI)"},
+      {"POSTGRESQL://qelta:s3cret@/team?host=/tmp",
+       "archive 'POSTGRESQL://qelta@/team?host=/tmp': not an archive place (a file path, or a postgresql:// URI)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.place);
@@ -301,6 +306,9 @@ TEST(ArchiveSettingsDialogTest, TheWindowTakesAnArchiveForTheRun) {
   EXPECT_EQ(error.toStdString(), "--db needs a value");
   EXPECT_FALSE(ui::ParseWindowStart({"--db", ""}, &error));
   EXPECT_EQ(error.toStdString(), "--db needs a path or a postgresql:// URI");
+  EXPECT_FALSE(ui::ParseWindowStart({"--db", "sqlite://ops:s3cret@/a.sqlite", "pass.kss"}, &error));
+  EXPECT_EQ(error.toStdString(),
+            "'sqlite://ops@/a.sqlite': not an archive place (a file path, or a postgresql:// URI)");
 }
 
 }  // namespace

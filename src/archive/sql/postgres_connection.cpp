@@ -72,11 +72,18 @@ class PostgresConnection final : public SqlConnection {
 
 }  // namespace
 
+// As libpq tells a URI from its key=value form: by these exact prefixes.
 bool IsPostgresUri(std::string_view location) {
   return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
+std::string ArchivePlaceRefusal(std::string_view location) {
+  if (IsPostgresUri(location) || !StartsLikeUri(location)) return {};
+  return "'" + UriWithoutPassword(location) + "': not an archive place (a file path, or a postgresql:// URI)";
+}
+
 std::unique_ptr<SqlConnection> ConnectPostgres(const std::string& uri) {
+  if (std::string refusal = ArchivePlaceRefusal(uri); !refusal.empty()) throw QeltaError(refusal);
   auto session = std::make_shared<PostgresSession>(PQconnectdb(uri.c_str()), UriWithoutPassword(uri), PasswordsIn(uri));
   PGconn* handle = session->Handle();
   if (handle == nullptr) session->Fail("out of memory");

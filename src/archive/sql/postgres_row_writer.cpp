@@ -99,15 +99,24 @@ SqlRowWriter& PostgresRowWriter::Add(double value) {
 SqlRowWriter& PostgresRowWriter::Add(std::string_view text) {
   const pg::Oid type = NextColumn();
   if (type != pg::ByteaOid && !pg::IsTextType(type)) Mismatch("text");
-  AddField(text);
+  AddBytesOrText(type, text);
   return *this;
 }
 
 SqlRowWriter& PostgresRowWriter::Add(std::span<const std::uint8_t> bytes) {
   const pg::Oid type = NextColumn();
   if (type != pg::ByteaOid && !pg::IsTextType(type)) Mismatch("bytes");
-  AddField({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  AddBytesOrText(type, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   return *this;
+}
+
+// A text column takes only what the server can hold as text.
+void PostgresRowWriter::AddBytesOrText(pg::Oid type, std::string_view bytes) {
+  if (type != pg::ByteaOid && !pg::IsUtf8(bytes)) {
+    m_broken = true;
+    m_session->RequireUtf8(bytes);  // throws, naming the text
+  }
+  AddField(bytes);
 }
 
 SqlRowWriter& PostgresRowWriter::AddNull() {

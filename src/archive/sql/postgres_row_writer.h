@@ -37,6 +37,7 @@ class PostgresRowWriter final : public SqlRowWriter {
   pg::Oid NextColumn();
   [[noreturn]] void Mismatch(std::string_view what);
   void AddField(std::string_view bytes);
+  void AddBytesOrText(pg::Oid type, std::string_view bytes);
   void Send();
 
   std::shared_ptr<PostgresSession> m_session;

@@ -1,6 +1,7 @@
 #include "archive/sql/postgres_session.h"
 
 #include "archive/sql/postgres_uri.h"
+#include "archive/sql/postgres_wire.h"
 #include "archive/sql/sql_connection.h"
 
 namespace qelta::archive {
@@ -28,6 +29,12 @@ PostgresSession::~PostgresSession() { PQfinish(m_handle); }
 
 void PostgresSession::Fail(std::string_view reason) const {
   throw QeltaError(WithoutPasswords(m_what + ": " + std::string(reason), m_passwords));
+}
+
+void PostgresSession::RequireUtf8(std::string_view text) const {
+  if (pg::IsUtf8(text)) return;
+  throw QeltaError(
+      WithoutPasswords("'" + std::string(text) + "': not UTF-8, which a PostgreSQL archive cannot hold", m_passwords));
 }
 
 PgResult PostgresSession::Check(PGresult* raw) const {

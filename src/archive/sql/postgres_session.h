@@ -30,6 +30,10 @@ class PostgresSession {
 
   // Throws QeltaError "what: reason", with any password taken out.
   [[noreturn]] void Fail(std::string_view reason) const;
+  // Throws QeltaError naming the text unless it is UTF-8: the connection's
+  // encoding, and all a database's text can hold. Said here rather than by
+  // the server, whose words would name the archive and not the text.
+  void RequireUtf8(std::string_view text) const;
   // The result when the server accepted the command; otherwise throws with
   // the server's reason (SqlConflict for a serialization failure or a
   // deadlock).

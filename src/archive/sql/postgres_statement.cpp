@@ -91,6 +91,7 @@ SqlStatement& PostgresStatement::Bind(int index, std::string_view text) {
   if (!binary && text.find('\0') != std::string_view::npos) {
     m_session->Fail("text with a NUL byte for parameter ?" + std::to_string(index));
   }
+  if (type != pg::ByteaOid) m_session->RequireUtf8(text);
   Set(index, binary, std::string(text));
   return *this;
 }
@@ -100,6 +101,8 @@ SqlStatement& PostgresStatement::Bind(int index, std::span<const std::uint8_t> b
   if (type != pg::ByteaOid && !pg::IsTextType(type)) {
     m_session->Fail("parameter ?" + std::to_string(index) + " is " + pg::TypeName(type) + ", not bytes");
   }
+  const std::string_view asText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (type != pg::ByteaOid) m_session->RequireUtf8(asText);
   Set(index, true, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return *this;
 }

@@ -101,7 +101,30 @@ void AddPassword(std::vector<std::string>& passwords, std::string_view written) 
   if (decoded != written) passwords.push_back(std::move(decoded));
 }
 
+// Letters and digits make words; any other byte (punctuation, space, the
+// bytes of a character beyond ASCII) stands between them.
+bool IsWordByte(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the password at `at` is a token of its own rather than part of a
+// longer word ("pa" in "password"): at either end, the message ends, or a
+// byte that is not a letter or digit stands on one side of the edge.
+bool StandsAlone(std::string_view message, std::size_t at, std::string_view password) {
+  const std::size_t end = at + password.size();
+  const bool startFree = at == 0 || !IsWordByte(message[at - 1]) || !IsWordByte(password.front());
+  const bool endFree = end == message.size() || !IsWordByte(message[end]) || !IsWordByte(password.back());
+  return startFree && endFree;
+}
+
 }  // namespace
+
+bool StartsLikeUri(std::string_view text) {
+  const std::size_t end = text.find(SchemeEnd);
+  if (end == 0 || end == std::string_view::npos) return false;
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '.' ||
+           c == '-';
+  });
+}
 
 std::string UriWithoutPassword(std::string_view uri) {
   if (!IsUri(uri)) {
@@ -154,9 +177,16 @@ std::vector<std::string> PasswordsIn(std::string_view uri) {
 }
 
 std::string WithoutPasswords(std::string message, const std::vector<std::string>& passwords) {
+  constexpr std::string_view Mask = "***";
   for (const std::string& password : passwords) {
-    for (std::size_t at = message.find(password); at != std::string::npos; at = message.find(password, at + 3)) {
-      message.replace(at, password.size(), "***");
+    if (password.empty()) continue;
+    for (std::size_t at = message.find(password); at != std::string::npos;) {
+      if (StandsAlone(message, at, password)) {
+        message.replace(at, password.size(), Mask);
+        at = message.find(password, at + Mask.size());
+      } else {
+        at = message.find(password, at + 1);
+      }
     }
   }
   return message;

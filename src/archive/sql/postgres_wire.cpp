@@ -163,6 +163,43 @@ bool IsTextType(Oid type) {
   return type == TextOid || type == VarcharOid || type == BpcharOid || type == NameOid || type == UnknownOid;
 }
 
+namespace {
+
+// The bytes a UTF-8 sequence takes from its lead byte, and the range its
+// second byte must lie in (narrower where a wider range would be overlong,
+// a surrogate or beyond U+10FFFF); 0 for a byte that leads nothing.
+struct Utf8Lead {
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+};
+
+Utf8Lead LeadOf(unsigned char b) {
+  if (b < 0x80) return {1, 0, 0};
+  if (b >= 0xC2 && b <= 0xDF) return {2};
+  if (b == 0xE0) return {3, 0xA0, 0xBF};
+  if (b == 0xED) return {3, 0x80, 0x9F};
+  if (b >= 0xE1 && b <= 0xEF) return {3};
+  if (b == 0xF0) return {4, 0x90, 0xBF};
+  if (b == 0xF4) return {4, 0x80, 0x8F};
+  if (b >= 0xF1 && b <= 0xF3) return {4};
+  return {};
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Lead lead = LeadOf(static_cast<unsigned char>(text[i]));
+    if (lead.length == 0 || text.size() - i < lead.length) return false;
+    for (std::size_t k = 1; k < lead.length; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if (b < (k == 1 ? lead.low : 0x80) || b > (k == 1 ? lead.high : 0xBF)) return false;
+    }
+    i += lead.length;
+  }
+  return true;
+}
+
 bool ReadsInBinary(Oid type) {
   switch (type) {
     case BoolOid:

@@ -32,6 +32,9 @@ inline constexpr Oid NumericOid = 1700;
 
 // Types whose binary form is their text's bytes.
 bool IsTextType(Oid type);
+// Whether the bytes are UTF-8 as the server checks text in that encoding:
+// no overlong form, no surrogate, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view text);
 // Types a column is read from in binary; a result with any other type is
 // asked for in text.
 bool ReadsInBinary(Oid type);

@@ -44,7 +44,9 @@ class SqlStatement {
  public:
   virtual ~SqlStatement() = default;
 
-  // Parameters are numbered from 1, as in ?1.
+  // Parameters are numbered from 1, as in ?1. Text is kept byte for byte;
+  // a server's text holds only UTF-8, and PostgreSQL refuses anything else
+  // as it is bound (or added to a row), naming the text.
   virtual SqlStatement& Bind(int index, std::int64_t value) = 0;
   virtual SqlStatement& Bind(int index, double value) = 0;
   virtual SqlStatement& Bind(int index, std::string_view text) = 0;

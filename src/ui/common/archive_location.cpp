@@ -6,7 +6,12 @@
 
 namespace qelta::ui {
 
-bool IsServerLocation(const QString& location) { return archive::IsPostgresUri(location.toStdString()); }
+// libpq's own URIs among them.
+bool IsServerLocation(const QString& location) { return archive::StartsLikeUri(location.toStdString()); }
+
+QString LocationRefusal(const QString& location) {
+  return ToQString(archive::ArchivePlaceRefusal(location.toStdString()));
+}
 
 std::string ToLocationString(const QString& location) {
   return IsServerLocation(location) ? location.toStdString() : ToPathString(location);

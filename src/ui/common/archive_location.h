@@ -10,7 +10,13 @@
 
 namespace qelta::ui {
 
+// A URI rather than a file's path: a server's, or one of a scheme no
+// archive can be at, which opening refuses (never made into folders).
 bool IsServerLocation(const QString& location);
+
+// Empty when the location may name an archive; else why not, without its
+// password.
+QString LocationRefusal(const QString& location);
 
 // As the core opens it: a URI as written, a path as the system spells it.
 std::string ToLocationString(const QString& location);

@@ -1,6 +1,7 @@
 #include "ui/live/window_start.h"
 
 #include "ingest/tnc_address.h"
+#include "ui/common/archive_location.h"
 #include "ui/common/qt_text.h"
 
 namespace qelta::ui {
@@ -46,6 +47,10 @@ std::optional<WindowStart> ParseWindowStart(const QStringList& args, QString* er
       if (arg == "--db") {
         if (value->isEmpty()) {
           *error = QStringLiteral("--db needs a path or a postgresql:// URI");
+          return std::nullopt;
+        }
+        if (const QString refusal = LocationRefusal(*value); !refusal.isEmpty()) {
+          *error = refusal;
           return std::nullopt;
         }
         start.archive = *value;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 #include <string>
@@ -38,6 +39,103 @@ TEST(PostgresUri, IsRecognisedByItsScheme) {
   EXPECT_TRUE(IsPostgresUri("postgres:///db?host=/tmp"));
   EXPECT_FALSE(IsPostgresUri("archive.sqlite"));
   EXPECT_FALSE(IsPostgresUri("/data/postgresql://x"));
+}
+
+// libpq's URIs and paths are places for an archive; what starts like a URI
+// of any other scheme (libpq takes its prefixes in lower case only) is not.
+TEST(PostgresUri, AnotherSchemeIsRefusedAsAPlace) {
+  for (const char* place :
+       {"postgresql://host/db", "postgres:///db?host=/tmp", "archive.sqlite", "/data/a.sqlite", "./mysql://x",
+        "data/postgresql://x", "://x", "my sql://x", "mysql:/x", "host=/tmp dbname=x"}) {
+    EXPECT_EQ(ArchivePlaceRefusal(place), "") << place;
+  }
+  const struct {
+    const char* place;
+    const char* shown;
+  } refused[] = {
+      {"POSTGRESQL://station:PW@/team?host=/tmp/x", "POSTGRESQL://station@/team?host=/tmp/x"},
+      {"mysql://station:PW@db/team?password=PW", "mysql://station@db/team"},
+      {"sqlite:///x.db", "sqlite:///x.db"},
+      {"file:///x.db", "file:///x.db"},
+      {"a1+b.c-d://x", "a1+b.c-d://x"},
+      {"9p://x", "9p://x"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.place);
+    EXPECT_EQ(ArchivePlaceRefusal(r.place),
+              "'" + std::string(r.shown) + "': not an archive place (a file path, or a postgresql:// URI)");
+    EXPECT_THROW(ConnectPostgres(r.place), QeltaError);
+  }
+}
+
+// Text goes to the server only as UTF-8 it takes: whatever it would
+// refuse is refused first, naming the text, by parameter and by COPY
+// alike; whatever it takes goes through byte for byte. The server's own
+// check of each case is the judge.
+TEST_F(PostgresConnectionTest, TextIsTakenExactlyWhenTheServerHoldsItAsUtf8) {
+  const std::string cases[] = {
+      "plain",
+      "\xC3\xA9",          // U+00E9
+      "\xE2\x82\xAC",      // U+20AC
+      "\xE0\xA0\x80",      // U+0800, the first in three bytes
+      "\xED\x9F\xBF",      // U+D7FF, the last before the surrogates
+      "\xF0\x90\x80\x80",  // U+10000, the first in four bytes
+      "\xF0\x9D\x84\x9E",  // U+1D11E
+      "\xF4\x8F\xBF\xBF",  // U+10FFFF, the last there is
+      // Not UTF-8:
+      "\xC0\x80",          // overlong NUL
+      "\xC1\xBF",          // overlong
+      "\xE0\x9F\xBF",      // overlong
+      "\xF0\x8F\xBF\xBF",  // overlong
+      "\xED\xA0\x80",      // a surrogate
+      "\xED\xBF\xBF",      // a surrogate
+      "\xF4\x90\x80\x80",  // beyond U+10FFFF
+      "\xF5\x80\x80\x80",  // beyond U+10FFFF
+      "\xFE", "\xFF",
+      "\x80",          // a continuation with nothing before
+      "a\xE2\x82",     // cut short at the end
+      "\xC3(",         // cut short before ASCII
+      "\xE2\x28\xA1",  // cut short in the middle
+  };
+  Db().Execute("CREATE TABLE texts (t TEXT)");
+  const std::array<std::string_view, 1> columns = {"t"};
+  auto insert = Db().Prepare("INSERT INTO texts (t) VALUES (?1)");
+  auto judge = Db().Prepare("SELECT convert_from(?1, 'UTF8')");
+  std::vector<std::string> taken;  // once by parameter, once by COPY
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    bool serverTakes = true;
+    try {
+      judge->Bind(1, bytes).Run();
+    } catch (const QeltaError&) {
+      serverTakes = false;
+    }
+    if (serverTakes) taken.insert(taken.end(), {text, text});
+    const std::string refusal = "'" + text + "': not UTF-8, which a PostgreSQL archive cannot hold";
+    const std::vector<std::function<void()>> writes = {
+        [&] { insert->Bind(1, std::string_view(text)).Run(); },
+        [&] {
+          auto writer = Db().WriteRows("texts", columns);
+          writer->Add(std::string_view(text)).EndRow();
+          writer->Finish();
+        },
+    };
+    for (const auto& write : writes) {
+      try {
+        write();
+        EXPECT_TRUE(serverTakes) << "sent";
+      } catch (const QeltaError& error) {
+        EXPECT_FALSE(serverTakes) << error.what();
+        EXPECT_EQ(std::string(error.what()), refusal);
+      }
+    }
+  }
+  std::vector<std::string> kept;
+  auto select = Db().Prepare("SELECT t FROM texts");
+  while (select->Step()) kept.push_back(select->Text(0));
+  EXPECT_EQ(kept, taken);
+  EXPECT_EQ(taken.size(), 2u * 8);
 }
 
 TEST_F(PostgresConnectionTest, KeepsNanEmptyBytesAndRefusesTextWithNul) {

@@ -92,5 +92,36 @@ TEST(PostgresUri, PasswordsAreTakenOutOfWhatIsShown) {
   EXPECT_EQ(WithoutPasswords("user:secret and p@ss", {"secret", "p@ss"}), "user:*** and ***");
 }
 
+// A password is masked wherever it stands as a token of its own, and only
+// there: inside a longer word it is left, so that the message still reads.
+TEST(PostgresUri, APasswordIsMaskedWhereItStandsAlone) {
+  const struct {
+    const char* message;
+    std::vector<std::string> passwords;
+    const char* masked;
+  } cases[] = {
+      {"FATAL:  password authentication failed", {"pa"}, "FATAL:  password authentication failed"},
+      {"connection to server on socket", {"ser"}, "connection to server on socket"},
+      {"pa", {"pa"}, "***"},
+      {"pa pa", {"pa"}, "*** ***"},
+      {"papa pa", {"pa"}, "papa ***"},
+      {"postgresql://station:pa@/team failed", {"pa"}, "postgresql://station:***@/team failed"},
+      {"password=pa&host=h", {"pa"}, "password=***&host=h"},
+      {"\"pa\"", {"pa"}, "\"***\""},
+      {"pa1 1pa pa_ pa\xC3\xA9", {"pa"}, "pa1 1pa ***_ ***\xC3\xA9"},
+      // A password that begins or ends with punctuation is a token at that
+      // end whatever stands beside it.
+      {"user:p@ss@host", {"p@ss"}, "user:***@host"},
+      {"x@pa", {"@pa"}, "x***"},
+      {"pa-x", {"pa-"}, "***x"},
+      {"a***b", {"*"}, "a*********b"},
+      {"nothing here", {""}, "nothing here"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(WithoutPasswords(c.message, c.passwords), c.masked);
+  }
+}
+
 }  // namespace
 }  // namespace qelta::archive
