@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive/open_archive.h"
@@ -76,6 +77,54 @@ TEST_P(ArchiveAddOn, AFailureInsideAFileTakesAllOfItBack) {
   std::vector<double> satTimes;
   archive.ForEachBeacon([&](const ArchivedBeacon& b) { satTimes.push_back(b.satTime); });
   EXPECT_EQ(satTimes, (std::vector<double>{10, 30, 20}));
+}
+
+std::vector<int> Numbers(int from, int to) {
+  std::vector<int> beacons;
+  for (int n = from; n <= to; ++n) beacons.push_back(n);
+  return beacons;
+}
+
+std::vector<int> Joined(std::vector<std::vector<int>> parts) {
+  std::vector<int> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// A log whose beacons are archived in part: the new ones take the next ids
+// in archive order, the ones archived before none at all, on every engine
+// (SQLite numbers from the largest id; an insert a key turns away must not
+// use up an id either), so that the two give the same exports.
+TEST_P(ArchiveAddOn, BeaconsArchivedBeforeLeaveNoGapInTheIds) {
+  std::vector<int> halfKnown;
+  for (int n = 1; n <= 10; ++n) halfKnown.insert(halfKnown.end(), {n, 100 + n});
+  const struct {
+    const char* what;
+    std::vector<std::vector<int>> logs;
+  } cases[] = {
+      {"mostly new, the archived ones between",
+       {Numbers(1, 3), Joined({Numbers(10, 79), Numbers(1, 3), Numbers(80, 85)})}},
+      {"new and archived in turn", {Numbers(1, 10), halfKnown}},
+      {"mostly archived", {Numbers(1, 40), Joined({Numbers(1, 40), Numbers(200, 210)})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    QELTA_FRESH_ARCHIVE_OR_SKIP(where, GetParam(), dir.File("archive.sqlite"));
+    Archive archive = OpenArchive(where.location);
+    int logs = 0;
+    const auto add = [&](const std::vector<int>& beacons) {
+      const std::string log = dir.File("log" + std::to_string(++logs) + ".kss");
+      testing::WriteFile(log, testing::LogOf(beacons));
+      archive.AddLog(log);
+    };
+    for (const auto& log : c.logs) add(log);
+    add({1000});  // and the next add numbers on from there
+    const std::int64_t beacons = archive.Stats().beacons;
+    EXPECT_EQ(archive.Db().QueryInt("SELECT max(id) FROM beacons"), beacons);
+    EXPECT_EQ(archive.Db().QueryInt("SELECT count(DISTINCT beacon_id) FROM beacon_values"), beacons);
+    EXPECT_EQ(archive.Db().QueryInt("SELECT max(beacon_id) FROM beacon_values"), beacons);
+  }
 }
 
 // A file name or station that is not UTF-8: SQLite keeps its bytes as they
