@@ -60,16 +60,18 @@ void ReceptionBatch::StageBeacons(SqlConnection& sql, const Distinct& distinct,
 
 // New beacons get their rows; an archived one (of another writer, or from
 // before) is left as it is: the UNIQUE key on the bytes decides. Fills in
-// the ids of the new ones and gives them with their bytes. Those archived
-// before are left out first: on PostgreSQL a row the key turns away has
-// used up an id all the same, a gap SQLite would not have.
+// the ids of the new ones and gives them with their bytes. On PostgreSQL
+// those archived before are left out first: a row the key turns away has
+// used up an id there all the same, a gap SQLite would not have. SQLite
+// numbers only the rows it takes, and is spared the second search.
 std::vector<NewBeacon> ReceptionBatch::InsertNew(SqlConnection& sql, std::int64_t logId, const Distinct& distinct,
                                                  std::vector<std::int64_t>& beaconIds) const {
+  const bool numbersTurnedAway = sql.Engine() == SqlEngine::PostgreSql;
   auto insert = sql.Prepare(
-      "INSERT INTO beacons (telemetry, sat_time, received_ms, log_id)"
-      " SELECT telemetry, sat_time, first_ms, ?1 FROM staged_beacons s"
-      " WHERE NOT EXISTS (SELECT 1 FROM beacons b WHERE b.telemetry = s.telemetry) ORDER BY seq"
-      " ON CONFLICT (telemetry) DO NOTHING RETURNING id, telemetry");
+      std::string("INSERT INTO beacons (telemetry, sat_time, received_ms, log_id)"
+                  " SELECT telemetry, sat_time, first_ms, ?1 FROM staged_beacons s") +
+      (numbersTurnedAway ? " WHERE NOT EXISTS (SELECT 1 FROM beacons b WHERE b.telemetry = s.telemetry)" : "") +
+      " ORDER BY seq ON CONFLICT (telemetry) DO NOTHING RETURNING id, telemetry");
   insert->Bind(1, logId);
   std::vector<NewBeacon> added;
   const auto telemetryOf = [this](std::size_t n) { return TelemetryOf(n); };
