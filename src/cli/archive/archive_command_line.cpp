@@ -7,6 +7,7 @@
 
 #include "cli/option_value.h"
 #include "cli/station_options.h"
+#include "archive/sql/postgres_connection.h"
 #include "cli/usage_error.h"
 #include "format/utc_time.h"
 #include "model/error.h"
@@ -206,6 +207,7 @@ ArchiveCommandLine ParseArchiveCommandLine(const std::vector<std::string>& args)
     } else if (auto db = TakeValueOrError(args, i, "--db", error)) {
       if (!error.empty()) return UsageError(error);
       if (db->empty()) return UsageError("option '--db' needs a file name");
+      if (std::string refused = archive::ArchivePlaceRefusal(*db); !refused.empty()) return UsageError(refused);
       result.db = *db;
     } else if (auto station = TakeValueOrError(args, i, "--station", error)) {
       if (!error.empty()) return UsageError(error);

@@ -1,5 +1,6 @@
 #include "cli/upload/upload_command_line.h"
 
+#include "archive/sql/postgres_connection.h"
 #include "cli/option_value.h"
 #include "cli/usage_error.h"
 #include "network/station.h"
@@ -28,6 +29,7 @@ UploadCommandLine ParseUploadCommandLine(const std::vector<std::string>& args) {
       if (!error.empty()) return UsageError(error);
     } else if (auto db = TakeOptionValue(args, i, "--db")) {
       if (db->Missing()) return UsageError("option '--db' needs a file name");
+      if (std::string refused = archive::ArchivePlaceRefusal(db->value); !refused.empty()) return UsageError(refused);
       result.db = db->value;
     } else if (auto server = TakeOptionValue(args, i, "--to")) {
       const std::string url = network::ServerUrl(server->value);
