@@ -201,7 +201,13 @@ void LiveSession::StartOver() {
 
 void LiveSession::Finish() {
   EndFrame();
-  if (m_csv) {
+  // A recording that heard not one frame (a TNC that never answered or
+  // stayed silent) leaves no empty log and CSV behind.
+  if (m_recorder && m_recorder->Size() == 0) {
+    m_recorder->RemoveIfEmpty();
+    if (m_csv) m_csv->Remove();
+    m_recordedNothing = true;
+  } else if (m_csv) {
     m_csv->Flush();
     m_csv->Close();
   }

@@ -76,8 +76,11 @@ class LiveSession {
   // new content, the CSV with it.
   void StartOver();
   // Ends the session: a frame left unfinished is cut short, the CSV gets
-  // its last lines and is closed (another writer may have it then).
+  // its last lines and is closed (another writer may have it then). A
+  // recording that got no frame into its log removes it and its CSV.
   void Finish();
+  // Finished with no frame recorded: no log and no CSV are left.
+  bool RecordedNothing() const { return m_recordedNothing; }
 
   const LoadReport& Report() const { return m_report; }
   // The recorded log, or the followed one.
@@ -108,6 +111,7 @@ class LiveSession {
   std::string m_csvPath;
   std::unique_ptr<CsvAppender> m_csv;  // none when another writer holds it
   std::string m_csvHeld;
+  bool m_recordedNothing = false;
   std::uint64_t m_beacons = 0;
   // What the hooks are told once the frames are written, and the counts
   // as they were before the piece, for a piece that cannot be written.

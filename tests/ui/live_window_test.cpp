@@ -274,6 +274,19 @@ TEST_F(LiveWindowTest, WhatCannotStartSaysWhy) {
   EXPECT_EQ(RecordedLog(dir.Path()), "");  // nothing recorded, not even an empty log
 }
 
+// A Connect to a port where no TNC answers, then Stop: nothing was heard,
+// so no empty log or CSV is left and the status line says so.
+TEST_F(LiveWindowTest, APassThatHeardNothingLeavesNoFiles) {
+  testing::TempDir folder;
+  KissServer tnc;
+  const std::string source = "127.0.0.1:" + std::to_string(tnc.Port());
+  window->ConnectTo(QString::fromStdString(source), QString::fromStdString(folder.Path().string()));
+  ASSERT_TRUE(WaitForStatus("waiting for the TNC at " + source + ": connection refused")) << Status();
+  Trigger("MenuFileStop");
+  EXPECT_EQ(Status(), "stopped listening to " + source + ": 0 beacons, 0 frames; nothing recorded");
+  EXPECT_EQ(testing::Listing(folder.Path()), "");
+}
+
 // A loaded log's reception times: the frame on view's, from the timestamp
 // frame directly before it (padding between the two does not count), and
 // each point's in the chart's hover text.

@@ -121,7 +121,11 @@ class LiveRun {
     const std::string csv = m_session->CsvNotWritten().empty()
                                 ? m_session->CsvPath()
                                 : "no CSV ('" + m_session->CsvPath() + "' is another QELTA's)";
-    return Summary(m_session->LogPath(), m_session->Report(), csv, listening ? "cut short by a lost connection" : "");
+    const std::string summary =
+        Summary(m_session->LogPath(), m_session->Report(), csv, listening ? "cut short by a lost connection" : "");
+    // Neither file is there to point to.
+    if (m_session->RecordedNothing()) return summary.substr(0, summary.rfind(" -> ")) + "; nothing recorded\n";
+    return summary;
   }
 
   LiveSessionHooks Hooks() {

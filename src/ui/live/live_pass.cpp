@@ -91,7 +91,7 @@ QString LivePass::Stop() {
   } catch (const QeltaError& error) {
     problem = QString::fromStdString(error.what());
   }
-  if (m_archiving) {
+  if (m_archiving && !m_session->RecordedNothing()) {
     KeepReceived();
     CutArchiveBatch(true);  // the finished log, even with no beacon since the last batch
   }
@@ -186,8 +186,11 @@ QString LivePass::StatusLine() const {
   const LoadReport& report = m_session->Report();
   QString line = m_state + ": " + Counted(report.beacons, "beacon", "beacons") + ", " +
                  Counted(report.framesRead, "frame", "frames");
-  if (m_recording)
+  if (m_recording && m_session->RecordedNothing()) {
+    line += QStringLiteral("; nothing recorded");
+  } else if (m_recording) {
     line += (m_running ? QStringLiteral("; recording to ") : QStringLiteral("; recorded in ")) + LogPath();
+  }
   // Said for as long as it lasts: the recorder of the log writes its CSV.
   if (!m_session->CsvNotWritten().empty())
     line += "; " + FromPathString(m_session->CsvNotWritten()) + ", not written here";

@@ -94,6 +94,30 @@ TEST(LiveCommand, ListenRecordsEveryCompleteFrameOnce) {
       << run.out;
 }
 
+// A TNC that never answers, or answers and stays silent: no empty log and
+// CSV are left in the record folder, and the summary says so.
+TEST(LiveCommand, APassThatHeardNothingLeavesNoFiles) {
+  for (const bool answers : {false, true}) {
+    SCOPED_TRACE(answers);
+    TempDir dir;
+    KissServer tnc;
+    if (answers) tnc.Listen();
+    const std::string source = "127.0.0.1:" + std::to_string(tnc.Port());
+    RunningDecode decode({"--listen", source, "--record", dir.Path().string()});
+    if (answers) {
+      ASSERT_TRUE(tnc.Accept());
+      ASSERT_TRUE(decode.WaitForErr("connected to " + source));
+    } else {
+      ASSERT_TRUE(decode.WaitForErr("waiting for the TNC at " + source + ": connection refused\n"));
+    }
+    const Process run = decode.Stop(SIGTERM);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Listing(dir.Path()), "");
+    EXPECT_NE(run.out.find(": 0 frames read, 0 beacons decoded, 0 rejected; nothing recorded\n"), std::string::npos)
+        << run.out;
+  }
+}
+
 // SIGTERM while frames pour in: the log holds whole frames only, the CSV
 // all of their beacons, and the exit is a clean one.
 TEST(LiveCommand, SigtermAtAnyMomentLeavesWholeFramesAndACompleteCsv) {
