@@ -128,4 +128,30 @@ std::vector<std::size_t> BandBreaks(std::span<const PassBand> bands, double x0, 
   return all;
 }
 
+void MergeNarrowRuns(std::vector<PassBand>& bands, std::vector<std::size_t>& starts, double x0, double x1,
+                     int columns) {
+  const double narrowest = NarrowRunColumns * (x1 - x0) / std::max(columns, 1);
+  if (bands.empty() || !(narrowest > 0)) return;
+  std::vector<PassBand> merged;
+  std::vector<std::size_t> mergedStarts;
+  const auto runEnd = [&](std::size_t run) { return run < starts.size() ? starts[run] : bands.size(); };
+  std::size_t begin = 0;
+  for (std::size_t run = 0; begin < bands.size(); ++run) {
+    const std::size_t end = runEnd(run);
+    if (end <= begin) continue;  // a start at 0 opens the first run
+    if (!merged.empty()) mergedStarts.push_back(merged.size());
+    if (bands[end - 1].lastX - bands[begin].firstX < narrowest) {
+      PassSum sum;
+      for (std::size_t b = begin; b < end; ++b) sum.Add(bands[b]);
+      sum.Flush(merged);
+    } else {
+      merged.insert(merged.end(), bands.begin() + static_cast<std::ptrdiff_t>(begin),
+                    bands.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    begin = end;
+  }
+  bands = std::move(merged);
+  starts = std::move(mergedStarts);
+}
+
 }  // namespace qelta::series

@@ -52,4 +52,13 @@ std::vector<PassBand> MergeByColumn(std::span<const PassBand> passes, double x0,
 inline constexpr double BandJoinColumns = 3;
 std::vector<std::size_t> BandBreaks(std::span<const PassBand> bands, double x0, double x1, int columns);
 
+// Each run of bands (as BandBreaks' starts cut them) narrower than
+// NarrowRunColumns of the `columns` across [x0, x1] merged into one band, and
+// the starts of the runs that remain: a pass the gaps rule cut in two, or
+// two passes a column apart, drawn across two pixels as an outline and a
+// mean line would read as a stroke, not as the pass's lowest to highest
+// value. Shown as one bar, it does.
+inline constexpr double NarrowRunColumns = 4;
+void MergeNarrowRuns(std::vector<PassBand>& bands, std::vector<std::size_t>& starts, double x0, double x1, int columns);
+
 }  // namespace qelta::series

@@ -177,5 +177,33 @@ TEST(BandBreaks, NoBandCrossesAnOutageOrEmptyColumns) {
   }
 }
 
+// On 100 columns across [0, 100]: a run narrower than four columns becomes
+// one band over its lowest to highest value with the mean of all its
+// points; wider runs and lone bands stay as they are, and the runs' starts
+// follow.
+TEST(MergeNarrowRuns, ARunOfAFewPixelsBecomesOneBar) {
+  std::vector<PassBand> bands = {Pass(10, 10.5, 3, 40, 90, 4), Pass(11, 12, 80, 150, 250, 4),  // one pass cut in two
+                                 Pass(30, 31, 0, 1, 2, 2),     Pass(33, 34, 5, 6, 7, 2),
+                                 Pass(36, 38, 1, 2, 3, 2),  // a run 8 columns wide
+                                 Pass(60, 60, 9, 9, 9, 1)};
+  std::vector<std::size_t> starts = {2, 5};
+  MergeNarrowRuns(bands, starts, 0, 100, 100);
+  EXPECT_EQ(Bands(bands), (std::vector<Band>{{10, 12, 3, 95, 250, 8},
+                                             {30, 31, 0, 1, 2, 2},
+                                             {33, 34, 5, 6, 7, 2},
+                                             {36, 38, 1, 2, 3, 2},
+                                             {60, 60, 9, 9, 9, 1}}));
+  EXPECT_EQ(bands[0].passes, 2u);
+  EXPECT_EQ(bands[0].x, 11);
+  EXPECT_EQ(starts, (std::vector<std::size_t>{1, 4}));
+
+  // The same run on ten times the columns is wide enough to keep its shape.
+  std::vector<PassBand> wide = {Pass(10, 10.5, 3, 40, 90, 4), Pass(11, 12, 80, 150, 250, 4)};
+  std::vector<std::size_t> none;
+  MergeNarrowRuns(wide, none, 0, 100, 1000);
+  EXPECT_EQ(wide.size(), 2u);
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
 }  // namespace qelta::series

@@ -115,6 +115,7 @@ std::optional<TrendBands> TrendSeries::Bands(int slot, AxisRange x, int columns)
   TrendBands bands;
   bands.bands = series::MergeByColumn(passes, x.min, x.max, columns);
   bands.starts = series::BandBreaks(bands.bands, x.min, x.max, columns);
+  series::MergeNarrowRuns(bands.bands, bands.starts, x.min, x.max, columns);
   return bands;
 }
 
