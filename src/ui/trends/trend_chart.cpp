@@ -119,9 +119,14 @@ void TrendChart::ShowRange(AxisRange x, const std::vector<AxisRange>& ys) {
   ShowXAxis(m_timeAxis, m_axisX, m_series->Scale(), x, Columns());
   // Nothing placed (nothing read yet, or an archive that cannot be read):
   // no ticks to read and no year to name.
+  // Only the axis on view: labels turned on for a hidden axis are drawn.
   const bool empty = m_series->Placed() == 0;
-  m_timeAxis->setLabelsVisible(!empty);
-  m_axisX->setLabelsVisible(!empty);
+  const bool onTime = m_series->Scale().kind != TimeKind::None;
+  if (onTime) {
+    m_timeAxis->setLabelsVisible(!empty);
+  } else {
+    m_axisX->setLabelsVisible(!empty);
+  }
   if (empty && m_series->Scale().kind == TimeKind::Reception) {
     m_timeAxis->setTitleText(QStringLiteral("Reception time (UTC)"));
   }
