@@ -316,14 +316,10 @@ TEST_P(ArchiveRows, ReadsByTimeLeaveOutNoTimeAtEitherEnd) {
     TimeCut cut;
     std::string taken;  // beacon@time, in the order read
   } cases[] = {
-      {{}, "4@0 1@noon 2@latest 3@- "},
-      {{Noon, {}}, "1@noon 2@latest "},
-      {{Latest, {}}, "2@latest "},
-      {{{}, Noon}, "4@0 "},
-      {{{}, Noon + 1}, "4@0 1@noon "},
-      {{Noon + 1, Latest}, ""},
-      {{0, Latest}, "4@0 1@noon "},
-      {{{}, Earliest}, ""},
+      {{}, "4@0 1@noon 2@latest 3@- "}, {{Noon, {}}, "1@noon 2@latest "},
+      {{Latest, {}}, "2@latest "},      {{{}, Noon}, "4@0 "},
+      {{{}, Noon + 1}, "4@0 1@noon "},  {{Noon + 1, Latest}, ""},
+      {{0, Latest}, "4@0 1@noon "},     {{{}, Earliest}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(label(c.cut.fromMs) + " to " + label(c.cut.toMs));
@@ -331,9 +327,8 @@ TEST_P(ArchiveRows, ReadsByTimeLeaveOutNoTimeAtEitherEnd) {
     archive.ForEachReceptionByTime(c.cut, [&](const SourcedReception& r) {
       receptions += std::to_string(r.beaconId) + "@" + label(r.receivedMs) + " ";
     });
-    archive.ForEachBeaconByTime(c.cut, [&](const ArchivedBeacon& b) {
-      beacons += std::to_string(b.id) + "@" + label(b.receivedMs) + " ";
-    });
+    archive.ForEachBeaconByTime(
+        c.cut, [&](const ArchivedBeacon& b) { beacons += std::to_string(b.id) + "@" + label(b.receivedMs) + " "; });
     EXPECT_EQ(receptions, c.taken);
     EXPECT_EQ(beacons, c.taken);
   }

@@ -165,8 +165,8 @@ std::string AmbiguousRemoval(const std::string& what, const std::vector<std::str
   if (rows == 0) return {};
   const auto id = static_cast<std::uint64_t>(std::stoll(what));
   if (rows == 1 && id < archivedPaths.size() && archivedPaths[id] == path) return {};
-  return "'" + what + "' is ambiguous: the id " + Count(id) + " or the archived file '" + path + "'; give './" +
-         what + "' for the file, or the path logs shows for id " + Count(id);
+  return "'" + what + "' is ambiguous: the id " + Count(id) + " or the archived file '" + path + "'; give './" + what +
+         "' for the file, or the path logs shows for id " + Count(id);
 }
 
 int Remove(archive::Archive& archive, const ArchiveCommandLine& command, const Console& console) {

@@ -267,11 +267,19 @@ TEST(ArchiveCommand, TimesPastTheYear9999AreNotArchived) {
   ASSERT_EQ(RunArchive({"--db", db, "export", "--receptions", "-o", dir.File("r.csv")}).status, 0);
   const std::string source = std::filesystem::canonical(log).string();
   // By time, the undated last; each at its frame's offset.
-  EXPECT_EQ(testing::ReadFile(dir.File("r.csv")), "beacon_id,received_utc,source,position\r\n"
-                                                  "1,2026-03-01T12:00:00.000Z," + source + ",43\r\n"
-                                                  "4,9999-12-31T23:59:59.999Z," + source + ",461\r\n"
-                                                  "2,," + source + ",182\r\n"
-                                                  "3,," + source + ",321\r\n");
+  EXPECT_EQ(testing::ReadFile(dir.File("r.csv")),
+            "beacon_id,received_utc,source,position\r\n"
+            "1,2026-03-01T12:00:00.000Z," +
+                source +
+                ",43\r\n"
+                "4,9999-12-31T23:59:59.999Z," +
+                source +
+                ",461\r\n"
+                "2,," +
+                source +
+                ",182\r\n"
+                "3,," +
+                source + ",321\r\n");
 }
 
 TEST(ArchiveCommand, AFailedFileDoesNotStopTheOthers) {
