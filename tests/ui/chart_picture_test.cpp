@@ -3,6 +3,7 @@
 
 #include <QChartView>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineSeries>
 #include <QSvgRenderer>
@@ -82,6 +83,26 @@ TEST_F(ChartPictureTest, PngAndSvgReadBackWithTheTitleLine) {
   const QByteArray text = file.readAll();
   EXPECT_TRUE(text.contains(chart.PictureTitle().toUtf8())) << "no title in the SVG";
   EXPECT_TRUE(text.contains("<polyline")) << "the lines are not lines";
+}
+
+// A title wider than the picture wraps onto more lines rather than being
+// cut off: the strip above the chart grows, and its last line is written.
+TEST_F(ChartPictureTest, ALongTitleWrapsRatherThanBeingCut) {
+  const QString png = QString::fromStdString(dir.File("short.png"));
+  ASSERT_EQ(chart.SavePicture(png).toStdString(), "chart saved as '" + png.toStdString() + "'");
+  const int oneLine = QImage(png).height() - chart.height();
+  chart.SetSubject(QStringLiteral("17 Curr Solar Cell 1, 23 Li-Ion Batt Volt, 15 Temp Solar Cell 5, 2 EEPROM ROM addr"),
+                   QStringLiteral("/home/operator/.local/share/qelta/archives/of/the/whole/mission/archive.sqlite"));
+  const QString wrapped = QString::fromStdString(dir.File("long.png"));
+  ASSERT_EQ(chart.SavePicture(wrapped).toStdString(), "chart saved as '" + wrapped.toStdString() + "'");
+  const QImage image(wrapped);
+  const int strip = image.height() - chart.height();
+  EXPECT_GT(strip, oneLine + QFontMetrics(chart.font()).height() / 2);
+  int dark = 0;  // in the lower half of the strip: the lines after the first
+  for (int y = strip / 2; y < strip; ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+  }
+  EXPECT_GT(dark, 50);
 }
 
 TEST_F(ChartPictureTest, NothingIsLeftOfAPictureThatCannotBeWritten) {

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 
 #include "format/column_name.h"
@@ -18,26 +20,40 @@
 namespace qelta::ui {
 namespace {
 
-constexpr int TitleHeight = 28;
+constexpr int TitleHeight = 28;  // one line
 constexpr int TitleIndent = 8;
+constexpr int TitleFlags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap;
 
-QSize PictureSize(const QChartView* view) { return {view->width(), view->height() + TitleHeight}; }
-
-void Paint(QPainter& painter, QChartView* view, const QString& titleLine) {
-  const QSize size = PictureSize(view);
-  painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+QFont TitleFont(const QChartView* view) {
   QFont font = view->font();
   font.setBold(true);
-  painter.setFont(font);
+  return font;
+}
+
+// The title's strip: a line, or as many as a long title (four channels and
+// an archive's path) wraps to, so that none of it is cut off.
+QRect TitleRect(const QChartView* view, const QString& titleLine) {
+  const QRect line(TitleIndent, 0, view->width() - 2 * TitleIndent, TitleHeight);
+  const QRect needed = QFontMetrics(TitleFont(view)).boundingRect(line, TitleFlags, titleLine);
+  return {line.topLeft(), QSize(line.width(), std::max(TitleHeight, needed.height() + TitleHeight / 2))};
+}
+
+QSize PictureSize(const QChartView* view, const QString& titleLine) {
+  return {view->width(), view->height() + TitleRect(view, titleLine).height()};
+}
+
+void Paint(QPainter& painter, QChartView* view, const QString& titleLine) {
+  const QRect title = TitleRect(view, titleLine);
+  painter.fillRect(QRect(QPoint(0, 0), PictureSize(view, titleLine)), Qt::white);
+  painter.setFont(TitleFont(view));
   painter.setPen(Qt::black);
-  painter.drawText(QRect(TitleIndent, 0, size.width() - 2 * TitleIndent, TitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   titleLine);
+  painter.drawText(title, TitleFlags, titleLine);
   // The scene, not the widget's pixels: in SVG the lines stay lines.
-  view->render(&painter, QRectF(0, TitleHeight, view->width(), view->height()), view->viewport()->rect());
+  view->render(&painter, QRectF(0, title.height(), view->width(), view->height()), view->viewport()->rect());
 }
 
 bool WritePng(QChartView* view, const QString& titleLine, QSaveFile& file) {
-  QImage image(PictureSize(view), QImage::Format_ARGB32);
+  QImage image(PictureSize(view, titleLine), QImage::Format_ARGB32);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   Paint(painter, view, titleLine);
@@ -48,8 +64,8 @@ bool WritePng(QChartView* view, const QString& titleLine, QSaveFile& file) {
 bool WriteSvg(QChartView* view, const QString& titleLine, QSaveFile& file) {
   QSvgGenerator svg;
   svg.setOutputDevice(&file);
-  svg.setSize(PictureSize(view));
-  svg.setViewBox(QRect(QPoint(0, 0), PictureSize(view)));
+  svg.setSize(PictureSize(view, titleLine));
+  svg.setViewBox(QRect(QPoint(0, 0), PictureSize(view, titleLine)));
   svg.setTitle(titleLine);
   QPainter painter;
   if (!painter.begin(&svg)) return false;
