@@ -475,6 +475,9 @@ TEST_F(TrendsWindowTest, AnArchiveThatCannotBeReadIsToldInTheReadout) {
       ASSERT_TRUE(ReadsDone(other));
       const std::string told = other.ReadoutText().toStdString();
       EXPECT_EQ(told.rfind("cannot read the archive '" + bad + "': ", 0), 0u) << told;
+      if (bad != missing) {  // "no archive at" names it as its reason
+        EXPECT_EQ(told.find(bad, told.find(bad) + bad.size()), std::string::npos) << "named twice: " << told;
+      }
       EXPECT_EQ(other.Series().Table().Size(), 0u);
       // An empty chart reads no time off its axis.
       EXPECT_FALSE(other.Chart()->TimeAxis()->labelsVisible());

@@ -299,9 +299,15 @@ void TrendsWindow::ShowInReadout(const QString& text, bool count) {
 }
 
 void TrendsWindow::OnReadFailed(const QString& problem) {
-  ShowInReadout(QStringLiteral("cannot read the archive '%1': %2")
-                    .arg(ArchiveName(), WithoutPasswordsOf(m_seams.archivePath, problem)),
-                true);
+  QString reason = WithoutPasswordsOf(m_seams.archivePath, problem);
+  // The line names the archive already; the reason need not again.
+  for (const QString& named : {QStringLiteral("'%1': ").arg(ArchiveName()), ArchiveName() + QStringLiteral(": ")}) {
+    if (reason.startsWith(named)) {
+      reason.remove(0, named.size());
+      break;
+    }
+  }
+  ShowInReadout(QStringLiteral("cannot read the archive '%1': %2").arg(ArchiveName(), reason), true);
 }
 
 QString TrendsWindow::SummaryText(int slot) const {
