@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QScreen>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
   // threads, and its exit, no longer than this (libpq's own default is to
   // wait as long as the network does). Set before any thread starts.
   setenv("PGCONNECT_TIMEOUT", "10", 0);
+  // A connection that closes under a write (a server or a TNC gone) is an
+  // error its owner reports, not a signal that ends the window unseen.
+  std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("QELTA"));
   QApplication::setWindowIcon(qelta::ui::SatelliteIcon());
