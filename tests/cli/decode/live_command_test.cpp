@@ -119,7 +119,8 @@ TEST(LiveCommand, APassThatHeardNothingLeavesNoFiles) {
 }
 
 // SIGTERM while frames pour in: the log holds whole frames only, the CSV
-// all of their beacons, and the exit is a clean one.
+// all of their beacons, and the exit is a clean one; stopped before the
+// first frame, it leaves no files.
 TEST(LiveCommand, SigtermAtAnyMomentLeavesWholeFramesAndACompleteCsv) {
   const auto frames = TncFrames(3000);
   const Bytes stream = Joined(frames, 0, frames.size());
@@ -143,6 +144,11 @@ TEST(LiveCommand, SigtermAtAnyMomentLeavesWholeFramesAndACompleteCsv) {
     tnc.Drop();
     EXPECT_EQ(run.status, 0) << afterMs << run.err;
     const std::string log = RecordedLog(dir.Path());
+    if (log.empty()) {  // stopped before the first frame was in: nothing is kept
+      EXPECT_EQ(Listing(dir.Path()), "") << afterMs;
+      EXPECT_NE(run.out.find("; nothing recorded\n"), std::string::npos) << afterMs << run.out;
+      continue;
+    }
     Bytes recorded;
     std::size_t timestamps = 0;
     ASSERT_TRUE(WithoutTimestamps(log, recorded, timestamps)) << afterMs;
