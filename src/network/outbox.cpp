@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "archive/archive_file.h"
 #include "model/error.h"
@@ -52,16 +54,37 @@ constexpr const char* Schema =
     " UNIQUE (server, received_ms, frame));"
     "CREATE INDEX IF NOT EXISTS outbox_due ON outbox (server, state, next_try_ms, received_ms);";
 
+// Two programs opening a new outbox at once (two uploads, an upload beside
+// a live pass) both switch it to the write-ahead log; the switch answers
+// "locked" at once rather than waiting, so it is tried again until the
+// outbox is in that mode, whoever set it.
+void UseWriteAheadLog(archive::Database& db) {
+  constexpr int Tries = 200, PauseMs = 25;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      db.Execute("PRAGMA journal_mode = WAL");
+      return;
+    } catch (const QeltaError&) {
+      archive::Statement mode = db.Prepare("PRAGMA journal_mode");
+      if (mode.Step() && mode.Text(0) == "wal") return;
+      if (attempt == Tries) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+  }
+}
+
 archive::Database OpenOutboxFile(const std::string& path) {
   std::error_code error;
   const std::filesystem::path target(path);
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
   archive::Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "outbox " + path);
   db.SetBusyTimeout(BusyTimeoutMs);
-  const std::int64_t id = db.QueryInt("PRAGMA application_id");
+  // Tables first: another program making the outbox just now gives it its
+  // tables and its mark in one commit, which may fall between the two.
   const std::int64_t tables = db.QueryInt("SELECT count(*) FROM sqlite_master");
+  const std::int64_t id = db.QueryInt("PRAGMA application_id");
   if (id != OutboxApplicationId && (id != 0 || tables != 0)) db.Fail("not an outbox of QELTA");
-  db.Execute("PRAGMA journal_mode = WAL");
+  UseWriteAheadLog(db);
   Transaction transaction(db);
   db.Execute(Schema);
   db.Execute("PRAGMA application_id = " + std::to_string(OutboxApplicationId));

@@ -27,6 +27,8 @@ constexpr std::size_t FlushAtResults = 500;
 // The longest a request keeps its frames to itself beyond its timeout: a
 // program that ended meanwhile leaves them to the next one after that.
 constexpr std::int64_t LeaseMarginMs = 5'000;
+// How often an idle sender with frames waiting looks at the outbox again.
+constexpr std::int64_t IdleLookMs = 1'000;
 constexpr std::int64_t LongestTimerMs = 60'000;
 constexpr qint64 LongestAnswerKept = 4096;
 // The lowest priority: beside the pipeline on one core, this thread gets
@@ -67,15 +69,22 @@ void SidsSender::Start() {
   // Made here, so that it lives on this thread.
   m_manager = new QNetworkAccessManager(this);
   m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  CountWaiting();
+  Drain();
+}
+
+// What waits is what the outbox says: another program on the same outbox
+// (a live pass beside an upload, two uploads) may have sent some of it.
+void SidsSender::CountWaiting() {
   std::int64_t waiting = 0;
   try {
     for (const Server& server : m_servers) waiting += m_outbox->Counts(server.url).waiting;
   } catch (const QeltaError& error) {
     emit m_owner.trouble(QString::fromStdString(error.what()));
+    return;
   }
   m_owner.m_waiting = waiting;
   Tell();
-  Drain();
 }
 
 void SidsSender::Drain() {
@@ -121,6 +130,11 @@ void SidsSender::Pump() {
 }
 
 void SidsSender::ScheduleNextPump() {
+  // Nothing under way here and every answer recorded: the count is taken
+  // again, or frames another program sent would be waited for for ever.
+  const bool idle = m_results.empty() &&
+                    std::all_of(m_servers.begin(), m_servers.end(), [](const Server& s) { return s.inFlight == 0; });
+  if (idle) CountWaiting();
   const std::int64_t now = NowMs();
   std::optional<std::int64_t> next;
   for (const Server& server : m_servers) {
@@ -136,7 +150,10 @@ void SidsSender::ScheduleNextPump() {
     next = next ? std::min(*next, at) : at;
   }
   if (!next) return;
-  const std::int64_t wait = std::clamp<std::int64_t>(*next - now, 0, LongestTimerMs);
+  // Idle with frames waiting, perhaps under another program's lease: looked
+  // at again soon, as that program may send them well before it runs out.
+  const std::int64_t longest = idle && m_owner.m_waiting > 0 ? IdleLookMs : LongestTimerMs;
+  const std::int64_t wait = std::clamp<std::int64_t>(*next - now, 0, longest);
   if (wait == 0 && std::all_of(m_servers.begin(), m_servers.end(), [](const Server& s) { return s.inFlight > 0; })) {
     return;  // every server is busy: its answers pump again
   }

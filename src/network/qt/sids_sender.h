@@ -60,6 +60,7 @@ class SidsSender : public QObject {
   void Judge(std::size_t server, std::int64_t id, const ServerAnswer& answer);
   void Flush();
   void ScheduleNextPump();
+  void CountWaiting();
   void Tell();
   void Trouble(Server& server, const std::string& reason, std::int64_t pauseMs);
 

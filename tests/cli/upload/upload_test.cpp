@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "decode_process.h"
 #include "frame_builder.h"
@@ -156,6 +157,37 @@ TEST(Upload, LeavesTheBeaconsWaitingWhenTheServerKeepsFailing) {
   const Process later = archive.Upload(server.Url());
   EXPECT_EQ(later.status, 0) << later.err;
   EXPECT_EQ(Taken(server, 201), archive.bodies);
+}
+
+// Two uploads at once on one outbox (or an upload beside a live pass):
+// each finishes once nothing waits, whichever of them sent it, and every
+// beacon is taken once.
+TEST(Upload, TwoUploadsOnOneOutboxBothFinish) {
+  UploadArchive archive;
+  framegen::Bytes log;
+  for (int i = 0; i < 400; ++i) {
+    AppendTimestampFrame(log, FirstMs + 3'600'000 + i * 1'000);
+    framegen::InfoField info{};
+    info[6] = static_cast<std::uint8_t>(i >> 8);
+    info[7] = static_cast<std::uint8_t>(i);
+    info[10] = 1;  // none of the archive's other beacons
+    framegen::Append(log, framegen::KissWrap(framegen::BeaconFrame(info)));
+  }
+  WriteFile(archive.dir.File("many.kss"), std::string(log.begin(), log.end()));
+  ASSERT_EQ(archive.Archive({"add", archive.dir.File("many.kss")}).status, 0);
+  SidsStandIn server;
+  const std::vector<std::string> args = {"60",       QELTA_ARCHIVE_BINARY, "--db",       archive.db, "upload",
+                                         "--to",     server.Url(),         "--callsign", "JA1ZZZ",   "--latitude",
+                                         "35.68",    "--longitude",        "-0.13",      "--norad",  "12345",
+                                         "--outbox", archive.outbox};
+  Process runs[2];
+  std::thread other([&] { runs[1] = RunDecode(args, {}, "/usr/bin/timeout"); });
+  runs[0] = RunDecode(args, {}, "/usr/bin/timeout");
+  other.join();
+  for (const Process& run : runs) EXPECT_EQ(run.status, 0) << "124: still waiting after 60 s\n" << run.err;
+  const std::multiset<std::string> taken = Taken(server, 201);
+  EXPECT_EQ(taken.size(), 406u);
+  EXPECT_EQ(std::set<std::string>(taken.begin(), taken.end()).size(), taken.size()) << "a beacon taken twice";
 }
 
 }  // namespace
