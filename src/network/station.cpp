@@ -1,5 +1,7 @@
 #include "network/station.h"
 
+#include <cctype>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -31,7 +33,28 @@ std::optional<double> ParseDecimal(std::string_view text) {
 
 std::string ServerUrl(std::string_view given) {
   if (given == "satnogs") return std::string(SatnogsTelemetryUrl);
-  return std::string(given);
+  // The scheme in lower case, so that one server is one outbox's server.
+  std::string url(given);
+  const std::size_t scheme = url.find("://");
+  if (scheme != std::string::npos) {
+    for (std::size_t i = 0; i < scheme; ++i)
+      url[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+  }
+  return url;
+}
+
+bool IsServerUrl(std::string_view url) {
+  for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (url.size() < scheme.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+      same = same && std::tolower(static_cast<unsigned char>(url[i])) == scheme[i];
+    }
+    if (!same) continue;
+    const std::size_t host = scheme.size();
+    return host < url.size() && url[host] != '/' && url[host] != '?' && url[host] != '#' && url[host] != ':';
+  }
+  return false;
 }
 
 std::optional<double> ParseLatitude(std::string_view text) {

@@ -28,6 +28,9 @@ struct Station {
 // A server as given by the user: "satnogs" stands for the network's
 // database, anything else is the URL itself.
 std::string ServerUrl(std::string_view given);
+// Whether url names a server to post to: http:// or https:// (in any case)
+// and a host.
+bool IsServerUrl(std::string_view url);
 
 // Why this station cannot forward (no callsign, no NORAD number, a
 // coordinate out of range), with how to set what is missing; empty when it

@@ -112,6 +112,24 @@ TEST(SidsBody, CarriesTheProgramsVersion) {
 TEST(SidsBody, NamesTheNetworksDatabaseForShort) {
   EXPECT_EQ(ServerUrl("satnogs"), "https://db.satnogs.org/api/telemetry/");
   EXPECT_EQ(ServerUrl("http://127.0.0.1:8080/x"), "http://127.0.0.1:8080/x");
+  EXPECT_EQ(ServerUrl("HTTPS://Db.Example/API/"), "https://Db.Example/API/");  // one server, one scheme
+}
+
+// A server to post to has a scheme of HTTP and a host.
+TEST(SidsBody, AServerUrlHasAnHttpSchemeAndAHost) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://127.0.0.1:8080/api/", true},
+      {"HTTPS://db.example/", true},
+      {"https://h", true},
+      {"http://", false},
+      {"https:///api/", false},
+      {"http://:80/", false},
+      {"ftp://x", false},
+      {"http:/x", false},
+      {"", false},
+      {"satnogs", false},
+  };
+  for (const auto& [url, server] : cases) EXPECT_EQ(IsServerUrl(url), server) << url;
 }
 
 }  // namespace

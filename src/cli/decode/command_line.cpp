@@ -18,8 +18,9 @@ bool ForwardOption(const std::vector<std::string>& args, std::size_t& i, Command
     const std::string url = network::ServerUrl(server->value);
     if (server->Missing()) {
       error = "option '--forward' needs a server (a URL, or satnogs)";
-    } else if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-      error = "invalid server '" + server->value + "' for '--forward' (an http:// or https:// URL, or satnogs)";
+    } else if (!network::IsServerUrl(url)) {
+      error =
+          "invalid server '" + server->value + "' for '--forward' (an http:// or https:// URL with a host, or satnogs)";
     }
     result.forward.push_back(url);
   } else if (auto outbox = TakeOptionValue(args, i, "--outbox")) {

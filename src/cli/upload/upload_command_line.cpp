@@ -33,7 +33,7 @@ UploadCommandLine ParseUploadCommandLine(const std::vector<std::string>& args) {
       result.db = db->value;
     } else if (auto server = TakeOptionValue(args, i, "--to")) {
       const std::string url = network::ServerUrl(server->value);
-      if (server->Missing() || (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)) {
+      if (server->Missing() || !network::IsServerUrl(url)) {
         return UsageError("option '--to' needs a server: an http:// or https:// URL, or satnogs");
       }
       result.to.push_back(url);

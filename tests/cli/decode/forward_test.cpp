@@ -149,6 +149,8 @@ TEST(LiveForward, RefusesToForwardWithoutWhatTheDatabaseNeeds) {
       {{"--listen", "127.0.0.1:1", "--forward", "satnogs", "--callsign", "JA1ZZZ"}, 1, "--norad"},
       {{"--listen", "127.0.0.1:1", "--forward", "satnogs", "--norad", "12345"}, 1, "--callsign"},
       {{"--listen", "127.0.0.1:1", "--forward", "ftp://x"}, 2, "invalid server 'ftp://x'"},
+      {{"--listen", "127.0.0.1:1", "--forward", "http://"}, 2, "invalid server 'http://'"},
+      {{"--listen", "127.0.0.1:1", "--forward", "https:///api/"}, 2, "invalid server 'https:///api/'"},
       {{"--listen", "127.0.0.1:1", "--forward", "satnogs", "--latitude", "91"}, 2, "invalid latitude '91'"},
       {{"--follow", "x.kss", "--forward", "satnogs"}, 2, "go with --listen only"},
       {{"x.kss", "--norad", "12345"}, 2, "go with --listen only"},
