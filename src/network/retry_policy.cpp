@@ -53,8 +53,11 @@ std::optional<std::int64_t> ParseHttpDate(std::string_view text) {
 }
 
 std::string Shortened(std::string text) {
+  // One line, and nothing a terminal would take as a command (an escape
+  // sequence in a server's page).
   for (char& c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.size() > LongestReason) text = text.substr(0, LongestReason) + "...";

@@ -64,6 +64,8 @@ TEST(RetryPolicy, KeepsLongReasonsOnOneShortLine) {
   EXPECT_EQ(verdict.reason.find('\n'), std::string::npos);
   EXPECT_LT(verdict.reason.size(), 330u);
   EXPECT_EQ(verdict.reason.rfind("HTTP 400: line one line two", 0), 0u);
+  const AnswerVerdict escaped = JudgeAnswer({400, "<h1>Bad</h1>\x1b[31mRED\x07\x7f", ""}, 0, Now);
+  EXPECT_EQ(escaped.reason, "HTTP 400: <h1>Bad</h1> [31mRED");
 }
 
 }  // namespace
