@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <QCoreApplication>
 
 #include <chrono>
@@ -162,13 +164,23 @@ TEST(Forwarder, TriesAgainAfterEachKindOfFailure) {
     const char* behaviour;
     int logged;  // the status the stand-in logs for it
     bool takenOnce;
+    const char* told;  // in the trouble the forwarder tells
   };
-  const FailureCase cases[] = {{"fail", 500, true}, {"busy 1", 429, true}, {"close", 0, false}, {"hang", 0, true}};
+  const FailureCase cases[] = {{"fail", 500, true, "HTTP 500"},
+                               {"busy 1", 429, true, "HTTP 429"},
+                               {"close", 0, false, ""},
+                               {"hang", 0, true, "no answer within 1 s"}};
   for (const FailureCase& c : cases) {
     TempDir dir;
     SidsStandIn server;
     server.Behave(c.behaviour);
+    std::mutex toldLock;  // before the forwarder, whose thread tells
+    std::string told;
     Forwarder forwarder(Options(dir, server.Url()));
+    QObject::connect(&forwarder, &Forwarder::trouble, [&](const QString& message) {
+      const std::lock_guard lock(toldLock);
+      told += message.toStdString() + "\n";
+    });
     TakeFrames(forwarder, 0, 1);
     ASSERT_TRUE(server.WaitForPosts(c.logged, 1)) << c.behaviour;
     EXPECT_EQ(forwarder.Counts().waiting, 1) << c.behaviour;
@@ -176,6 +188,10 @@ TEST(Forwarder, TriesAgainAfterEachKindOfFailure) {
     ASSERT_TRUE(server.WaitForPosts(201, 1)) << c.behaviour;
     ASSERT_TRUE(WaitFor([&] { return forwarder.Counts().forwarded == 1; })) << c.behaviour;
     forwarder.Stop();
+    {
+      const std::lock_guard lock(toldLock);
+      EXPECT_NE(told.find(c.told), std::string::npos) << c.behaviour << ": " << told;
+    }
     const auto taken = Bodies(server.Posts(), 201);
     if (c.takenOnce) {
       EXPECT_EQ(taken, ExpectedBodies(0, 1)) << c.behaviour;

@@ -179,7 +179,10 @@ void SidsSender::Answered(QNetworkReply* reply, std::size_t server, std::int64_t
   ServerAnswer answer;
   answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (answer.status == 0) {
-    answer.reason = reply->errorString().toStdString();
+    // Qt ends a request past its transfer timeout as if cancelled.
+    const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError && !m_shuttingDown;
+    answer.reason = timedOut ? "no answer within " + std::to_string(m_options.timeoutMs / 1000) + " s"
+                             : reply->errorString().toStdString();
   } else if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
     // A status line came, then the connection failed: no whole answer.
     answer.status = 0;
