@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include "network/outbox.h"
 #include "network/sids_body.h"
 #include "sids_stand_in.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 namespace qelta::network {
@@ -201,6 +203,38 @@ TEST(Forwarder, TriesAgainAfterEachKindOfFailure) {
       EXPECT_EQ(*taken.begin(), *ExpectedBodies(0, 1).begin()) << c.behaviour;
     }
   }
+}
+
+// A full disk under the outbox: told once while it lasts, and the beacons
+// it could not take are counted in the status rather than lost unsaid.
+TEST(Forwarder, AFullOutboxIsToldOnceAndItsBeaconsCounted) {
+  TempDir dir;
+  SidsStandIn server;
+  server.Behave("hang");
+  std::mutex troublesLock;  // before the forwarder, whose thread tells
+  std::vector<std::string> troubles;
+  Forwarder forwarder(Options(dir, server.Url()));
+  QObject::connect(&forwarder, &Forwarder::trouble, [&](const QString& message) {
+    const std::lock_guard lock(troublesLock);
+    troubles.push_back(message.toStdString());
+  });
+  TakeFrames(forwarder, 0, 1);
+  ASSERT_TRUE(WaitFor([&] { return forwarder.Counts().waiting == 1; }));
+  testing::WithFileSizeLimit(1, [&] {
+    for (int batch = 0; batch < 5; ++batch) {
+      TakeFrames(forwarder, 1 + batch * 10, 11 + batch * 10);
+      std::this_thread::sleep_for(100ms);  // each batch a write of its own
+    }
+    ASSERT_TRUE(WaitFor([&] { return forwarder.Counts().notQueued == 50; })) << forwarder.Counts().notQueued;
+  });
+  EXPECT_NE(forwarder.StatusText().find(", not forwarded 50 (the outbox was full)"), std::string::npos)
+      << forwarder.StatusText();
+  forwarder.Stop();
+  const std::lock_guard lock(troublesLock);
+  EXPECT_EQ(std::count_if(
+                troubles.begin(), troubles.end(),
+                [](const std::string& t) { return t.find("these beacons are not forwarded") != std::string::npos; }),
+            1);
 }
 
 // Certificates are verified: a server whose authority is unknown gets

@@ -91,13 +91,16 @@ void Forwarder::TakeHeard(HeardFrames& into) {
 }
 
 ForwardCounts Forwarder::Counts() const {
-  return {m_forwarded.load(), std::max<std::int64_t>(0, m_waiting.load()), m_refused.load(), m_failures.load()};
+  return {m_forwarded.load(), std::max<std::int64_t>(0, m_waiting.load()), m_refused.load(), m_failures.load(),
+          m_notQueued.load()};
 }
 
 std::string Forwarder::StatusText() const {
   const ForwardCounts counts = Counts();
   std::string text = "forwarded " + std::to_string(counts.forwarded) + ", waiting " + std::to_string(counts.waiting);
   if (counts.refused > 0) text += ", refused " + std::to_string(counts.refused);
+  // Still in the recorded log: qelta-archive add, then upload, sends them.
+  if (counts.notQueued > 0) text += ", not forwarded " + std::to_string(counts.notQueued) + " (the outbox was full)";
   return text;
 }
 

@@ -50,6 +50,7 @@ struct ForwardCounts {
   std::int64_t waiting = 0;    // in the outbox for these servers
   std::int64_t refused = 0;    // refused during this run
   int failuresInARow = 0;      // the worst server's, 0 while all answer
+  std::int64_t notQueued = 0;  // frames the outbox could not take (a full disk)
 };
 
 // Frames on their way from the pipeline to the sender's thread, back to
@@ -119,7 +120,7 @@ class Forwarder : public QObject {
   SidsSender* m_sender = nullptr;  // lives on m_thread
   std::mutex m_heardMutex;
   HeardFrames m_heard;
-  std::atomic<std::int64_t> m_forwarded{0}, m_waiting{0}, m_refused{0};
+  std::atomic<std::int64_t> m_forwarded{0}, m_waiting{0}, m_refused{0}, m_notQueued{0};
   std::atomic<int> m_failures{0};
   bool m_stopped = false;
 };

@@ -99,11 +99,19 @@ void SidsSender::Drain() {
         frames.push_back({server.url, heard.receivedMs, {bytes.begin(), bytes.end()}, body});
       }
     }
+    const auto heard = static_cast<std::int64_t>(m_batch.Frames().size());
     m_batch.Clear();
     try {
       m_owner.m_waiting += static_cast<std::int64_t>(m_outbox->Add(frames));
+      if (!m_queueTrouble.empty()) emit m_owner.trouble(QStringLiteral("the outbox takes beacons again"));
+      m_queueTrouble.clear();
     } catch (const QeltaError& error) {
-      emit m_owner.trouble(QString::fromStdString(std::string(error.what()) + "; these beacons are not forwarded"));
+      m_owner.m_notQueued += heard;
+      // Once while it lasts, not once a piece.
+      if (error.what() != m_queueTrouble) {
+        emit m_owner.trouble(QString::fromStdString(std::string(error.what()) + "; these beacons are not forwarded"));
+      }
+      m_queueTrouble = error.what();
     }
     Tell();
   }

@@ -73,6 +73,7 @@ class SidsSender : public QObject {
   QNetworkAccessManager* m_manager = nullptr;
   std::vector<Server> m_servers;
   std::vector<InFlight> m_inFlight;
+  std::string m_queueTrouble;           // why the outbox last refused frames, while it does
   std::vector<OutboxResult> m_results;  // answers not yet in the outbox
   // Children, so that they move to the sender's thread with it.
   QTimer m_pumpTimer{this}, m_flushTimer{this};
