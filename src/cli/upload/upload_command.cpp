@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -24,6 +25,7 @@ constexpr int ExitOk = 0, ExitFailed = 1;
 // and 4 s) is left for a later run.
 constexpr int GiveUpAfterFailures = 4;
 constexpr int LookEveryMs = 100;
+constexpr std::int64_t LongestPauseMs = 600'000;
 
 struct Plan {
   network::Station station;
@@ -104,9 +106,20 @@ int Send(const Plan& plan, const UploadCommandLine& command, const Console& cons
     console.err("qelta-archive: " + message.toStdString() + "\n");
   });
   QTimer look;
-  QObject::connect(&look, &QTimer::timeout, [&forwarder] {
+  QObject::connect(&look, &QTimer::timeout, [&forwarder, &console] {
     const network::ForwardCounts counts = forwarder.Counts();
     if (counts.waiting == 0 || counts.failuresInARow >= GiveUpAfterFailures) QCoreApplication::quit();
+    // A server that asks for a longer pause is left for a later run, as a
+    // fetch leaves it, rather than waited for with the program held up.
+    const std::int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const std::int64_t pauseMs = counts.allPausedUntilMs - nowMs;
+    if (counts.allPausedUntilMs > 0 && pauseMs > LongestPauseMs) {
+      console.err("qelta-archive: the server asks to wait " + std::to_string((pauseMs + 999) / 1000) +
+                  " s, more than " + std::to_string(LongestPauseMs / 1000) + " s; upload again later\n");
+      QCoreApplication::quit();
+    }
   });
   look.start(LookEveryMs);
   QCoreApplication::exec();

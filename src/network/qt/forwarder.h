@@ -51,6 +51,9 @@ struct ForwardCounts {
   std::int64_t refused = 0;    // refused during this run
   int failuresInARow = 0;      // the worst server's, 0 while all answer
   std::int64_t notQueued = 0;  // frames the outbox could not take (a full disk)
+  // While every server is failing: when the first of them will be tried
+  // again (ms since 1970), else 0.
+  std::int64_t allPausedUntilMs = 0;
 };
 
 // Frames on their way from the pipeline to the sender's thread, back to
@@ -122,6 +125,7 @@ class Forwarder : public QObject {
   HeardFrames m_heard;
   std::atomic<std::int64_t> m_forwarded{0}, m_waiting{0}, m_refused{0}, m_notQueued{0};
   std::atomic<int> m_failures{0};
+  std::atomic<std::int64_t> m_allPausedUntilMs{0};
   bool m_stopped = false;
 };
 

@@ -243,8 +243,15 @@ void SidsSender::Judge(std::size_t index, std::int64_t id, const ServerAnswer& a
       break;
   }
   int worst = 0;
-  for (const Server& s : m_servers) worst = std::max(worst, s.failuresInARow);
+  std::int64_t soonest = 0;
+  bool allFailing = true;
+  for (const Server& s : m_servers) {
+    worst = std::max(worst, s.failuresInARow);
+    allFailing = allFailing && s.failuresInARow > 0;
+    soonest = soonest == 0 ? s.pauseUntilMs : std::min(soonest, s.pauseUntilMs);
+  }
   m_owner.m_failures = worst;
+  m_owner.m_allPausedUntilMs = allFailing ? soonest : 0;
 }
 
 void SidsSender::Trouble(Server& server, const std::string& reason, std::int64_t pauseMs) {

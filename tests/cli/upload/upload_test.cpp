@@ -145,6 +145,19 @@ TEST(Upload, ListsRefusalsAndNeverSendsThemAgain) {
 }
 
 // A server that keeps failing is left for a later run, which sends all.
+// Asked to wait a day, it leaves the beacons for a later run at once.
+TEST(Upload, LeavesALongPauseForALaterRun) {
+  UploadArchive archive;
+  SidsStandIn server;
+  server.Behave("busy 86400");
+  const Process slowDown = archive.Upload(server.Url());
+  EXPECT_EQ(slowDown.status, 1);
+  EXPECT_NE(slowDown.err.find("the server asks to wait 86400 s, more than 600 s; upload again later\n"),
+            std::string::npos)
+      << slowDown.err;
+  EXPECT_NE(slowDown.out.find("forwarded 0, waiting 6\n"), std::string::npos) << slowDown.out;
+}
+
 TEST(Upload, LeavesTheBeaconsWaitingWhenTheServerKeepsFailing) {
   UploadArchive archive;
   SidsStandIn server;
@@ -153,6 +166,7 @@ TEST(Upload, LeavesTheBeaconsWaitingWhenTheServerKeepsFailing) {
   EXPECT_EQ(upload.status, 1);
   EXPECT_NE(upload.out.find("forwarded 0, waiting 6\n"), std::string::npos) << upload.out;
   EXPECT_NE(upload.err.find("forwarding to " + server.Url() + ": HTTP 500"), std::string::npos) << upload.err;
+
   server.Behave("accept");
   const Process later = archive.Upload(server.Url());
   EXPECT_EQ(later.status, 0) << later.err;
