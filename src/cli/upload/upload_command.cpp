@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -111,12 +110,8 @@ int Send(const Plan& plan, const UploadCommandLine& command, const Console& cons
     if (counts.waiting == 0 || counts.failuresInARow >= GiveUpAfterFailures) QCoreApplication::quit();
     // A server that asks for a longer pause is left for a later run, as a
     // fetch leaves it, rather than waited for with the program held up.
-    const std::int64_t nowMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    const std::int64_t pauseMs = counts.allPausedUntilMs - nowMs;
-    if (counts.allPausedUntilMs > 0 && pauseMs > LongestPauseMs) {
-      console.err("qelta-archive: the server asks to wait " + std::to_string((pauseMs + 999) / 1000) +
+    if (counts.allPausedForMs > LongestPauseMs) {
+      console.err("qelta-archive: the server asks to wait " + std::to_string((counts.allPausedForMs + 999) / 1000) +
                   " s, more than " + std::to_string(LongestPauseMs / 1000) + " s; upload again later\n");
       QCoreApplication::quit();
     }

@@ -93,7 +93,7 @@ void Forwarder::TakeHeard(HeardFrames& into) {
 ForwardCounts Forwarder::Counts() const {
   return {m_forwarded.load(), std::max<std::int64_t>(0, m_waiting.load()),
           m_refused.load(),   m_failures.load(),
-          m_notQueued.load(), m_allPausedUntilMs.load()};
+          m_notQueued.load(), std::max<std::int64_t>(0, m_allPausedUntilMs.load() - NowMs())};
 }
 
 std::string Forwarder::StatusText() const {

@@ -51,9 +51,9 @@ struct ForwardCounts {
   std::int64_t refused = 0;    // refused during this run
   int failuresInARow = 0;      // the worst server's, 0 while all answer
   std::int64_t notQueued = 0;  // frames the outbox could not take (a full disk)
-  // While every server is failing: when the first of them will be tried
-  // again (ms since 1970), else 0.
-  std::int64_t allPausedUntilMs = 0;
+  // While every server is failing: how long until the first of them is
+  // tried again, else 0.
+  std::int64_t allPausedForMs = 0;
 };
 
 // Frames on their way from the pipeline to the sender's thread, back to

@@ -35,11 +35,6 @@ constexpr qint64 LongestAnswerKept = 4096;
 // a seventieth of it.
 constexpr int SenderNiceness = 19;
 
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 // The calling thread yields its core to the pipeline that reads the TNC
 // and to everything else the station runs; the threads it starts (Qt's
 // network thread) inherit this. Not SCHED_IDLE: starved that far on a
@@ -48,6 +43,11 @@ std::int64_t NowMs() {
 void YieldToReception() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), SenderNiceness); }
 
 }  // namespace
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 SidsSender::SidsSender(Forwarder& owner, std::unique_ptr<Outbox> outbox, const ForwarderOptions& options,
                        const QSslConfiguration& tls)

@@ -24,6 +24,9 @@ class QNetworkReply;
 
 namespace qelta::network {
 
+// Milliseconds since 1970 UTC: the outbox's and the answers' clock.
+std::int64_t NowMs();
+
 class SidsSender : public QObject {
   Q_OBJECT
 
