@@ -2,7 +2,6 @@
 // received go with their values, and the rest take their first file and
 // earliest time from the receptions that remain.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,18 +110,16 @@ RemoveReport Archive::Remove(std::int64_t logId) {
 }
 
 RemoveReport Archive::Remove(const std::string& path) {
-  std::error_code error;
-  auto absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
-  if (error) absolute = std::filesystem::absolute(path);
+  const std::string archived = ArchivedPath(path);
   return RemoveLogs(
       [&] {
         std::vector<std::int64_t> ids;
         auto find = m_sql->Prepare("SELECT id FROM logs WHERE path = ?1 ORDER BY id");
-        find->Bind(1, std::string_view(absolute.string()));
+        find->Bind(1, std::string_view(archived));
         while (find->Step()) ids.push_back(find->Int(0));
         return ids;
       },
-      "no archived file at '" + absolute.string() + "'");
+      "no archived file at '" + archived + "'");
 }
 
 }  // namespace qelta::archive

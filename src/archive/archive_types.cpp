@@ -11,16 +11,20 @@
 
 namespace qelta::archive {
 
+std::string ArchivedPath(const std::string& path) {
+  std::error_code error;
+  auto absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+  if (error) absolute = std::filesystem::absolute(path);
+  return absolute.string();
+}
+
 SourceFile DescribeFile(const std::string& path, SourceKind kind) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     throw QeltaError("'" + path + "': cannot open (" + std::strerror(errno) + ")");
   }
   if (S_ISDIR(info.st_mode)) throw QeltaError("'" + path + "': is a folder, not a file");
-  std::error_code error;
-  auto absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
-  if (error) absolute = std::filesystem::absolute(path);
-  return {absolute.string(), static_cast<std::int64_t>(info.st_size),
+  return {ArchivedPath(path), static_cast<std::int64_t>(info.st_size),
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, kind};
 }
 

@@ -27,6 +27,10 @@ struct SourceFile {
   SourceKind kind = SourceKind::KissLog;
 };
 
+// The path a file is archived under: absolute, with its links resolved
+// (as far as they exist), so that one file has one name in the archive.
+std::string ArchivedPath(const std::string& path);
+
 // The file at path as it is now; throws QeltaError naming it when it cannot
 // be looked at.
 SourceFile DescribeFile(const std::string& path, SourceKind kind);

@@ -1,7 +1,6 @@
 #include "cli/archive/archive_command.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,21 +145,12 @@ bool IsLogId(const std::string& what) {
   return !what.empty() && what.size() < 19 && what.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The path a file is archived under: absolute, links resolved, as add
-// records it.
-std::string ArchivedPathOf(const std::string& file) {
-  std::error_code error;
-  auto absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(file), error);
-  if (error) absolute = std::filesystem::absolute(file);
-  return absolute.string();
-}
-
 // An id that is also the name of an archived file: which one is meant
 // cannot be told, so neither is taken. Empty when the argument is plain,
 // or both readings take out the same one row. archivedPaths is by id.
 std::string AmbiguousRemoval(const std::string& what, const std::vector<std::string>& archivedPaths) {
   if (!IsLogId(what)) return {};
-  const std::string path = ArchivedPathOf(what);
+  const std::string path = archive::ArchivedPath(what);
   const auto rows = std::count(archivedPaths.begin(), archivedPaths.end(), path);
   if (rows == 0) return {};
   const auto id = static_cast<std::uint64_t>(std::stoll(what));

@@ -5,12 +5,13 @@
 #include <optional>
 #include <string_view>
 
+#include "archive/sql/postgres_connection.h"
 #include "cli/option_value.h"
 #include "cli/station_options.h"
-#include "archive/sql/postgres_connection.h"
 #include "cli/usage_error.h"
 #include "format/utc_time.h"
 #include "model/error.h"
+#include "network/station.h"
 
 namespace qelta::cli {
 namespace {
@@ -97,10 +98,6 @@ bool IsNoradNumber(const std::string& text) {
   return !text.empty() && text.size() <= LongestNumber && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool IsServerAddress(const std::string& text) {
-  return (StartsWith(text, "http://") && text.size() > 7) || (StartsWith(text, "https://") && text.size() > 8);
-}
-
 // fetch-satnogs's own options; false when arg is none of them. error tells
 // what was wrong with one.
 bool FetchOption(const std::vector<std::string>& args, std::size_t& i, ArchiveCommandLine& result, std::string& error) {
@@ -112,7 +109,7 @@ bool FetchOption(const std::vector<std::string>& args, std::size_t& i, ArchiveCo
     if (error.empty() && !IsNoradNumber(*norad)) error = "invalid NORAD catalogue number '" + *norad + "' (digits)";
     result.norad = *norad;
   } else if (auto url = TakeValueOrError(args, i, "--url", error)) {
-    if (error.empty() && !IsServerAddress(*url)) {
+    if (error.empty() && !network::IsServerUrl(*url)) {
       error = "invalid server address '" + *url + "' for '--url' (http:// or https:// and a host)";
     }
     result.server = *url;
