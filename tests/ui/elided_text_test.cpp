@@ -39,6 +39,12 @@ TEST(ElidedText, LeavesOutTheFoldersOfItsPathsFirst) {
        narrow,
        {QStringLiteral("waiting for the TNC at 127.0.0.1:8001: connection refused; recording to /"), Ellipsis,
         QStringLiteral("JQ1YGU-20261214-020506Z.kss")}},
+      {"the start of the file's name too",
+       recording,
+       metrics.horizontalAdvance(
+           QStringLiteral("waiting for the TNC at 127.0.0.1:8001: connection refused; recording to ……20506Z.kss")),
+       {QStringLiteral("waiting for the TNC at 127.0.0.1:8001: connection refused; recording to "), Ellipsis,
+        QStringLiteral("0506Z.kss")}},
       {"a quoted path with blanks",
        refused,
        metrics.horizontalAdvance(refused) * 7 / 8,
@@ -63,6 +69,7 @@ TEST(ElidedText, LeavesOutTheFoldersOfItsPathsFirst) {
     SCOPED_TRACE(c.what);
     const QString shown = ui::ElidedText(metrics, c.text, c.width);
     EXPECT_LE(metrics.horizontalAdvance(shown), c.width) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(Ellipsis + Ellipsis)) << shown.toStdString();
     qsizetype at = 0;
     for (const QString& part : c.kept) {
       const qsizetype found = shown.indexOf(part, at);

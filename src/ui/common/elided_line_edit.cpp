@@ -72,8 +72,13 @@ QString ElidedText(const QFontMetrics& metrics, const QString& text, int width) 
   }
   if (metrics.horizontalAdvance(shown) <= width) return shown;
   const std::vector<PathSpan> paths = Paths(shown);
-  const PathSpan longest = *std::max_element(paths.begin(), paths.end(),
-                                             [](const PathSpan& a, const PathSpan& b) { return a.length < b.length; });
+  PathSpan longest = *std::max_element(paths.begin(), paths.end(),
+                                       [](const PathSpan& a, const PathSpan& b) { return a.length < b.length; });
+  // The ellipsis its folders became goes with it: one ellipsis, not two.
+  if (longest.at > 0 && shown[longest.at - 1] == Ellipsis) {
+    --longest.at;
+    ++longest.length;
+  }
   const QString path = shown.mid(longest.at, longest.length);
   const int room = metrics.horizontalAdvance(path) - (metrics.horizontalAdvance(shown) - width);
   if (room > 2 * metrics.horizontalAdvance(Ellipsis)) {
